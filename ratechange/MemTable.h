@@ -143,4 +143,24 @@ class MemTable {
     int fDisableCount = 0;
 };
 
+// Keeps a table's observer suspended for one scope: DisableControls now, EnableControls when
+// the scope ends, also when it ends by an error, so the grid is never left frozen.
+class SuspendedControls {
+  public:
+    explicit SuspendedControls(MemTable& table) : fTable(table) { fTable.DisableControls(); }
+    ~SuspendedControls() {
+        try {
+            fTable.EnableControls();
+        } catch (...) {
+            // The view could not be redrawn; the table itself is sound and the next reset
+            // redraws it.
+        }
+    }
+    SuspendedControls(const SuspendedControls&) = delete;
+    SuspendedControls& operator=(const SuspendedControls&) = delete;
+
+  private:
+    MemTable& fTable;
+};
+
 }  // namespace rm

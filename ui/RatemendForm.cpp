@@ -2,19 +2,16 @@
 
 #include <iterator>
 
+#include "FormSupport.h"
 #include "IniSettings.h"
 #include "Statements.h"
 #include "Utils.h"
 
 namespace rm {
 
-namespace {
+using namespace form;
 
-// Message box flags used by the window.
-constexpr unsigned kBoxError = mb::OK | mb::ICONERROR | mb::DEFBUTTON2;              // 0x110
-constexpr unsigned kBoxWarning = mb::OK | mb::ICONWARNING | mb::DEFBUTTON2;          // 0x130
-constexpr unsigned kConfirmFirst = mb::OKCANCEL | mb::ICONWARNING | mb::DEFBUTTON2;  // 0x131
-constexpr unsigned kConfirmSecond = mb::OKCANCEL | mb::ICONERROR | mb::DEFBUTTON2;   // 0x111
+namespace {
 
 const char* const kStartupWarningCaption = "Утилита изменения ставки НДС";
 const char* const kStartupWarningText =
@@ -29,24 +26,8 @@ const char* const kLibraryMissingText = "Не найденна системна�
 const char* const kLibraryMissingCompare =
     "System Error.  Code: 126.\r\nНе найден указанный модуль";
 
-const char* const kTickedFilter = "(SelField = 1)";
-
 std::vector<std::string> Lines(const char* const (&lines)[4]) {
     return {std::begin(lines), std::end(lines)};
-}
-
-std::string ErrorTypeName(const std::exception& e) {
-    if (const auto* err = dynamic_cast<const EError*>(&e)) {
-        return err->TypeName();
-    }
-    return "Exception";
-}
-
-std::string ErrorMessage(const std::exception& e) {
-    if (const auto* err = dynamic_cast<const EError*>(&e)) {
-        return err->Message();
-    }
-    return e.what();
 }
 
 }  // namespace
@@ -289,8 +270,8 @@ void TRatemendForm::ChangeSelectedNDS() {
     }
 
     // Copy the goods into the list; the grid is redrawn once, when the copy is done.
-    MemTableData.DisableControls();
-    try {
+    {
+        const SuspendedControls suspended(MemTableData);
         MemTableData.Close();
         MemTableData.CreateFields(dsListItems.Fields());
         MemTableData.Open();
@@ -298,11 +279,7 @@ void TRatemendForm::ChangeSelectedNDS() {
             MemTableData.AppendRecord(dsListItems.CurrentRow());
         }
         MemTableData.First();
-    } catch (...) {
-        MemTableData.EnableControls();
-        throw;
     }
-    MemTableData.EnableControls();
 
     fSurface.SetGridSource(&MemTableData);
     const bool hasRows = MemTableData.RecordCount() > 0;
@@ -363,29 +340,20 @@ void TRatemendForm::SelectionWalk(SelectKind kind) {
         return;
     }
     MemTableData.First();
-    MemTableData.DisableControls();
-    fIsWalking = true;
-    try {
-        while (!MemTableData.Eof()) {
-            MemTableData.Edit();
-            std::int64_t value = kind == SelectKind::All ? 1 : 0;
-            if (kind == SelectKind::Invert) {
-                value = MemTableData.FieldAsInteger("SelField") == 0 ? 1 : 0;
-            }
-            MemTableData.SetFieldAsInteger("SelField", value);
-            MemTableData.Post();
-            fSurface.ProcessMessages();
-            MemTableData.Next();
+    const SuspendedControls suspended(MemTableData);
+    const FlagWhile walking(fIsWalking);
+    while (!MemTableData.Eof()) {
+        MemTableData.Edit();
+        std::int64_t value = kind == SelectKind::All ? 1 : 0;
+        if (kind == SelectKind::Invert) {
+            value = MemTableData.FieldAsInteger("SelField") == 0 ? 1 : 0;
         }
-        MemTableData.First();
-    } catch (...) {
-        // The grid must not stay frozen after a failed walk.
-        fIsWalking = false;
-        MemTableData.EnableControls();
-        throw;
+        MemTableData.SetFieldAsInteger("SelField", value);
+        MemTableData.Post();
+        fSurface.ProcessMessages();
+        MemTableData.Next();
     }
-    fIsWalking = false;
-    MemTableData.EnableControls();
+    MemTableData.First();
 }
 
 void TRatemendForm::bbSelAllClick() {
@@ -398,121 +366,6 @@ void TRatemendForm::bbSelEmptyClick() {
 
 void TRatemendForm::bbSelInvertClick() {
     RunGuarded([this] { SelectionWalk(SelectKind::Invert); });
-}
-
-// ---------------------------------------------------------------------------------------------
-// Applying the rate change
-
-void TRatemendForm::bCancelChangeNDSClick() {
-    fSetCancel = true;
-}
-
-void TRatemendForm::bApplyChangeNDSClick() {
-    RunGuarded([this] {
-        if (!BusyWithTheList()) {
-            ApplyChangeNDS();
-        }
-    });
-}
-
-void TRatemendForm::ApplyChangeNDS() {
-    // Read before the guarded part: an error here goes to the standard error box.
-    const std::string sourceName = TrimControl(dsNDSSelectSource.FieldAsString("Name"));
-    const std::string targetName = TrimControl(dsNDSSelectTarget.FieldAsString("Name"));
-
-    bool runStarted = false;
-    bool reload = true;
-    int total = 0;
-    int committed = 0;
-    std::string failure;  // set when the run broke off on an error
-
-    try {
-        MemTableData.SetFilter(kTickedFilter);
-        total = MemTableData.RecordCount();
-        if (total < 1) {
-            fSurface.ShowMessage("Нет выбраных записей");
-        } else if (dsNDSSelectSource.FieldAsInteger("NdsID") ==
-                   dsNDSSelectTarget.FieldAsInteger("NdsID")) {
-            fSurface.ShowMessage("Выбранные ставки НДС одинаковы");
-            reload = false;
-        } else if (fSurface.MessageBox("Выполнить смену ставки НДС cо ставки " + sourceName +
-                                           " на ставку " + targetName + " для " +
-                                           std::to_string(total) + " позиций товаров",
-                                       "Внимание", kConfirmFirst) != mb::IDOK ||
-                   fSurface.MessageBox("Выполнение данной операции не обратимо.\n\r Продолжить?",
-                                       "Внимание", kConfirmSecond) != mb::IDOK) {
-            reload = false;
-        } else {
-            fIsRunProcess = true;
-            MemTableData.First();
-            SetControlProgressStatus(true);
-            MemTableData.DisableControls();
-            runStarted = true;
-            while (!MemTableData.Eof()) {
-                if (fSetCancel) {
-                    fSurface.ShowMessage("Операция прервана");
-                    break;
-                }
-                const int position = MemTableData.RecNo();
-                fSurface.SetProgressPosition(position);
-                const auto itemId =
-                    static_cast<std::int32_t>(MemTableData.FieldAsInteger("ItemID"));
-                qApplyNDS.SetParamInt(
-                    "NdsID", static_cast<std::int32_t>(dsNDSSelectTarget.FieldAsInteger("NdsID")));
-                qApplyNDS.SetParamInt("ItemID", itemId);
-                qApplyNDS.ExecQuery();
-                ++committed;
-                fSurface.SetProgressPosition(position);
-                fSurface.ProcessMessages();
-                MemTableData.Next();
-            }
-        }
-    } catch (const std::exception& e) {
-        if (runStarted) {
-            failure = ErrorTypeName(e) + ":" + ErrorMessage(e);
-        }
-    } catch (...) {
-        if (runStarted) {
-            failure = "Exception:";
-        }
-    }
-
-    if (runStarted) {
-        try {
-            SetControlProgressStatus(false);
-        } catch (...) {
-        }
-        MemTableData.EnableControls();
-    }
-
-    if (!reload) {
-        try {
-            MemTableData.SetFilter("");
-        } catch (...) {
-        }
-        return;
-    }
-
-    try {
-        MemTableData.SetFilter("");
-    } catch (...) {
-    }
-    fIsRunProcess = false;
-    // The reload clears it too, but a failed reload must not leave a cancel for the next run.
-    fSetCancel = false;
-    try {
-        ChangeSelectedNDS();
-    } catch (...) {
-        // A failed reload is not reported; the list keeps what it had.
-    }
-
-    if (!failure.empty()) {
-        // A run broken off by an error must not look like a completed one.
-        fSurface.MessageBox("Смена ставки НДС прервана из-за ошибки. Изменено позиций: " +
-                                std::to_string(committed) + " из " + std::to_string(total) +
-                                ".\r\n" + failure,
-                            "Ошибка", mb::OK | mb::ICONERROR);
-    }
 }
 
 }  // namespace rm

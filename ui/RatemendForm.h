@@ -72,7 +72,19 @@ class TRatemendForm : public IWindowEvents {
     enum class SelectKind { All, Empty, Invert };
     void SelectionWalk(SelectKind kind);
     bool BusyWithTheList() const;
+    // The apply command, step by step: the checks and confirmations say how it ends; the run
+    // says what it committed; then one of the two endings.
+    enum class ApplyStart { Run, ReloadEnding, ShortEnding };
+    struct ApplyRunResult {
+        int committed = 0;
+        std::string failure;  // "<type name>:<message>" when an error broke the run off
+    };
     void ApplyChangeNDS();
+    ApplyStart Apply_Check(const std::string& sourceName, const std::string& targetName,
+                           int& total);
+    ApplyRunResult Apply_Run();
+    void Apply_ReloadEnding();
+    void Apply_ShortEnding();
     void ShowConnectError(const std::exception& e);
 
     IWindowSurface& fSurface;

@@ -1,0 +1,148 @@
+// The apply command of the main window: the checks and the two confirmations, the run that moves
+// every ticked item to the target rate (one update and one commit each), and the two endings.
+#include <string>
+
+#include "FormSupport.h"
+#include "IniSettings.h"
+#include "RatemendForm.h"
+
+namespace rm {
+
+using namespace form;
+
+namespace {
+
+const char* const kTickedFilter = "(SelField = 1)";
+
+}  // namespace
+
+void TRatemendForm::bCancelChangeNDSClick() {
+    fSetCancel = true;
+}
+
+void TRatemendForm::bApplyChangeNDSClick() {
+    RunGuarded([this] {
+        if (!BusyWithTheList()) {
+            ApplyChangeNDS();
+        }
+    });
+}
+
+void TRatemendForm::ApplyChangeNDS() {
+    // Read before the guarded part: an error here goes to the standard error box.
+    const std::string sourceName = TrimControl(dsNDSSelectSource.FieldAsString("Name"));
+    const std::string targetName = TrimControl(dsNDSSelectTarget.FieldAsString("Name"));
+
+    int total = 0;
+    switch (Apply_Check(sourceName, targetName, total)) {
+        case ApplyStart::ShortEnding:
+            Apply_ShortEnding();
+            return;
+        case ApplyStart::ReloadEnding:
+            Apply_ReloadEnding();
+            return;
+        case ApplyStart::Run:
+            break;
+    }
+    const ApplyRunResult run = Apply_Run();
+    Apply_ReloadEnding();
+    if (!run.failure.empty()) {
+        // A run broken off by an error must not look like a completed one.
+        fSurface.MessageBox("Смена ставки НДС прервана из-за ошибки. Изменено позиций: " +
+                                std::to_string(run.committed) + " из " + std::to_string(total) +
+                                ".\r\n" + run.failure,
+                            "Ошибка", mb::OK | mb::ICONERROR);
+    }
+}
+
+// The ticked-rows filter, the count, the equal-rates check and the two confirmations. An error
+// on the way is not reported: the command then ends by reloading the goods list.
+TRatemendForm::ApplyStart TRatemendForm::Apply_Check(const std::string& sourceName,
+                                                     const std::string& targetName, int& total) {
+    try {
+        MemTableData.SetFilter(kTickedFilter);
+        total = MemTableData.RecordCount();
+        if (total < 1) {
+            fSurface.ShowMessage("Нет выбраных записей");
+            return ApplyStart::ReloadEnding;
+        }
+        if (dsNDSSelectSource.FieldAsInteger("NdsID") ==
+            dsNDSSelectTarget.FieldAsInteger("NdsID")) {
+            fSurface.ShowMessage("Выбранные ставки НДС одинаковы");
+            return ApplyStart::ShortEnding;
+        }
+        const std::string first = "Выполнить смену ставки НДС cо ставки " + sourceName +
+                                  " на ставку " + targetName + " для " + std::to_string(total) +
+                                  " позиций товаров";
+        if (fSurface.MessageBox(first, "Внимание", kConfirmFirst) != mb::IDOK) {
+            return ApplyStart::ShortEnding;
+        }
+        if (fSurface.MessageBox("Выполнение данной операции не обратимо.\n\r Продолжить?",
+                                "Внимание", kConfirmSecond) != mb::IDOK) {
+            return ApplyStart::ShortEnding;
+        }
+        return ApplyStart::Run;
+    } catch (...) {
+        return ApplyStart::ReloadEnding;
+    }
+}
+
+// Walks the ticked rows under the progress layout: one update with its own commit per item, the
+// cancel flag read before each. Returns how many items were committed and, when an error broke
+// the run off, its type name and text.
+TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
+    ApplyRunResult result;
+    try {
+        fIsRunProcess = true;
+        MemTableData.First();
+        SetControlProgressStatus(true);
+    } catch (...) {
+        return result;  // nothing started; the reload ending follows
+    }
+    {
+        const SuspendedControls suspended(MemTableData);
+        try {
+            while (!MemTableData.Eof()) {
+                if (fSetCancel) {
+                    fSurface.ShowMessage("Операция прервана");
+                    break;
+                }
+                const int position = MemTableData.RecNo();
+                fSurface.SetProgressPosition(position);
+                const auto itemId =
+                    static_cast<std::int32_t>(MemTableData.FieldAsInteger("ItemID"));
+                qApplyNDS.SetParamInt(
+                    "NdsID", static_cast<std::int32_t>(dsNDSSelectTarget.FieldAsInteger("NdsID")));
+                qApplyNDS.SetParamInt("ItemID", itemId);
+                qApplyNDS.ExecQuery();
+                ++result.committed;
+                fSurface.SetProgressPosition(position);
+                fSurface.ProcessMessages();
+                MemTableData.Next();
+            }
+        } catch (const std::exception& e) {
+            result.failure = ErrorTypeName(e) + ":" + ErrorMessage(e);
+        } catch (...) {
+            result.failure = "Exception:";
+        }
+        TryQuietly([this] { SetControlProgressStatus(false); });
+    }
+    return result;
+}
+
+// Shows every row again, clears the run flag and reloads the goods list of the source rate. A
+// failed reload is not reported; the list keeps what it had.
+void TRatemendForm::Apply_ReloadEnding() {
+    TryQuietly([this] { MemTableData.SetFilter(""); });
+    fIsRunProcess = false;
+    // The reload clears it too, but a failed reload must not leave a cancel for the next run.
+    fSetCancel = false;
+    TryQuietly([this] { ChangeSelectedNDS(); });
+}
+
+// Shows every row again; nothing is reloaded and the ticks stay as the operator left them.
+void TRatemendForm::Apply_ShortEnding() {
+    TryQuietly([this] { MemTableData.SetFilter(""); });
+}
+
+}  // namespace rm
