@@ -99,6 +99,13 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
     } catch (...) {
         return result;  // nothing started; the reload ending follows
     }
+    Apply_Journal([&](IApplyJournal& j) {
+        j.RunStarted({dsNDSSelectSource.FieldAsInteger("NdsID"),
+                      TrimControl(dsNDSSelectSource.FieldAsString("Name"))},
+                     {dsNDSSelectTarget.FieldAsInteger("NdsID"),
+                      TrimControl(dsNDSSelectTarget.FieldAsString("Name"))},
+                     MemTableData.RecordCount());
+    });
     {
         const SuspendedControls suspended(MemTableData);
         try {
@@ -109,13 +116,22 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                 }
                 const int position = MemTableData.RecNo();
                 fSurface.SetProgressPosition(position);
-                const auto itemId =
-                    static_cast<std::int32_t>(MemTableData.FieldAsInteger("ItemID"));
-                qApplyNDS.SetParamInt(
-                    "NdsID", static_cast<std::int32_t>(dsNDSSelectTarget.FieldAsInteger("NdsID")));
-                qApplyNDS.SetParamInt("ItemID", itemId);
-                qApplyNDS.ExecQuery();
+                JournalItem item;
+                item.itemId = MemTableData.FieldAsInteger("ItemID");
+                item.name = MemTableData.FieldAsString("FullName");
+                try {
+                    qApplyNDS.SetParamInt("NdsID", static_cast<std::int32_t>(
+                                                       dsNDSSelectTarget.FieldAsInteger("NdsID")));
+                    qApplyNDS.SetParamInt("ItemID", static_cast<std::int32_t>(item.itemId));
+                    qApplyNDS.ExecQuery();
+                } catch (const std::exception& e) {
+                    item.outcome = ItemOutcome::Failed;
+                    item.error = ErrorTypeName(e) + ":" + ErrorMessage(e);
+                    Apply_Journal([&](IApplyJournal& j) { j.ItemDone(item); });
+                    throw;
+                }
                 ++result.committed;
+                Apply_Journal([&](IApplyJournal& j) { j.ItemDone(item); });
                 fSurface.SetProgressPosition(position);
                 fSurface.ProcessMessages();
                 MemTableData.Next();
@@ -127,7 +143,16 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
         }
         TryQuietly([this] { SetControlProgressStatus(false); });
     }
+    Apply_Journal([](IApplyJournal& j) { j.RunEnded(); });
     return result;
+}
+
+// Hands a record to the journal, when there is one. The journal never fails the run.
+template <typename Fn>
+void TRatemendForm::Apply_Journal(Fn&& record) {
+    if (fJournal != nullptr) {
+        TryQuietly([&] { record(*fJournal); });
+    }
 }
 
 // Shows every row again, clears the run flag and reloads the goods list of the source rate. A

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "ApplyJournal.h"
 #include "FbAccess.h"
 #include "LookupBox.h"
 #include "MemTable.h"
@@ -53,6 +54,9 @@ class TRatemendForm : public IWindowEvents {
     void cblNDSSelectSourceChange();
     void ChangeSelectedNDS();
 
+    // Where the apply command records its runs (nullptr: nowhere). Not owned.
+    void SetJournal(IApplyJournal* journal) { fJournal = journal; }
+
     bool IsRunProcess() const { return fIsRunProcess; }
     bool SetCancel() const { return fSetCancel; }
 
@@ -85,9 +89,12 @@ class TRatemendForm : public IWindowEvents {
     ApplyRunResult Apply_Run();
     void Apply_ReloadEnding();
     void Apply_ShortEnding();
+    template <typename Fn>
+    void Apply_Journal(Fn&& record);
     void ShowConnectError(const std::exception& e);
 
     IWindowSurface& fSurface;
+    IApplyJournal* fJournal = nullptr;
     std::string fAppTitle;
     bool fSetCancel = false;
     bool fIsRunProcess = false;

@@ -1,0 +1,38 @@
+// What the apply command tells a journal of its runs: the run's two rates and size, then each
+// item's outcome right after its commit (or its failure), then the run's end. The journal is the
+// accountant's record and the way back by hand; a journal that fails never fails the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rm {
+
+enum class ItemOutcome {
+    Moved,    // the update was committed
+    Skipped,  // nothing was changed for the item
+    Failed,   // the update or its commit failed; the item keeps its rate
+    Unknown,  // the outcome cannot be known (the connection went during the commit)
+};
+
+struct JournalRate {
+    std::int64_t id = 0;
+    std::string name;
+};
+
+struct JournalItem {
+    std::int64_t itemId = 0;
+    std::string name;
+    ItemOutcome outcome = ItemOutcome::Moved;
+    std::string error;  // "<type name>:<message>" for a failed or unknown outcome
+};
+
+class IApplyJournal {
+  public:
+    virtual ~IApplyJournal() = default;
+    virtual void RunStarted(const JournalRate& source, const JournalRate& target, int total) = 0;
+    virtual void ItemDone(const JournalItem& item) = 0;
+    virtual void RunEnded() = 0;
+};
+
+}  // namespace rm
