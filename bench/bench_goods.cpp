@@ -18,7 +18,7 @@
 
 #include "BareLoops.h"
 #include "FbAccess.h"
-#include "GoodsModel.h"
+#include "GoodsGridView.h"
 #include "RatemendForm.h"
 #include "Statements.h"
 #include "TestDb.h"

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "GoodsModel.h"
+#include "GoodsGridView.h"
 #include "Pictures.h"
 
 namespace rm {

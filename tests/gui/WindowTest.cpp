@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "GoodsModel.h"
+#include "GoodsGridView.h"
 #include "GuiSupport.h"
 #include "Pictures.h"
 #include "QtWindow.h"
