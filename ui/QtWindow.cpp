@@ -3,31 +3,22 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <algorithm>
 #include <stdexcept>
 
+#include "FileDialog.h"
 #include "GoodsGridView.h"
+#include "MessageBox.h"
 #include "Pictures.h"
 
 namespace rm {
 
 namespace {
-
-// The folder the file dialog opens in, every time.
-#ifdef _WIN32
-const char* const kFileDialogStartFolder = "c:\\";
-#else
-const char* const kFileDialogStartFolder = "/";
-#endif
 
 const char* const kWindowCaption = "Изменение ставки НДС для товаров";
 
@@ -111,81 +102,6 @@ QPushButton* MakeGlyphButton(QWidget* parent, const QIcon& icon, const char* tip
 }
 
 }  // namespace
-
-QString ApplicationTitle(const QString& executablePath) {
-    const QString name = QFileInfo(executablePath).fileName();
-    const auto dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
-
-QString NormaliseLineBreaks(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            const bool pair =
-                i + 1 < text.size() &&
-                (text[i + 1] == QLatin1Char('\n') || text[i + 1] == QLatin1Char('\r')) &&
-                text[i + 1] != c;
-            if (pair) {
-                ++i;
-            }
-            out += QLatin1Char('\n');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::unique_ptr<QMessageBox> CreateMessageBox(QWidget* owner, const QString& text,
-                                              const QString& caption, unsigned flags) {
-    auto box = std::make_unique<QMessageBox>(owner);
-    box->setWindowTitle(caption);
-    // Texts come from the database and the system as they are: never read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(NormaliseLineBreaks(text));
-    switch (flags & 0xF0u) {
-        case mb::ICONERROR:
-            box->setIcon(QMessageBox::Critical);
-            break;
-        case 0x20u:
-            box->setIcon(QMessageBox::Question);
-            break;
-        case mb::ICONWARNING:
-            box->setIcon(QMessageBox::Warning);
-            break;
-        case mb::ICONINFORMATION:
-            box->setIcon(QMessageBox::Information);
-            break;
-        default:
-            box->setIcon(QMessageBox::NoIcon);
-            break;
-    }
-    QPushButton* ok = box->addButton(QMessageBox::Ok);
-    ok->setText(QStringLiteral("OK"));
-    QPushButton* cancel = nullptr;
-    if ((flags & 0xFu) == mb::OKCANCEL) {
-        cancel = box->addButton(QMessageBox::Cancel);
-        cancel->setText(QStringLiteral("Отмена"));
-    }
-    // DEFBUTTON2 (and higher) pick the second button when there is one.
-    const bool second = (flags & 0xF00u) >= mb::DEFBUTTON2 && cancel;
-    box->setDefaultButton(second ? cancel : ok);
-    box->setEscapeButton(cancel ? cancel : ok);
-    return box;
-}
-
-int MessageBoxAnswer(const QMessageBox& box) {
-    const QAbstractButton* clicked = box.clickedButton();
-    if (clicked &&
-        box.buttonRole(const_cast<QAbstractButton*>(clicked)) == QMessageBox::AcceptRole) {
-        return mb::IDOK;
-    }
-    // Cancel, Esc or the close box; an OK-only box has no other answer than OK.
-    return box.buttons().size() == 1 ? mb::IDOK : mb::IDCANCEL;
-}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -537,9 +453,7 @@ void QtWindow::SetMinWidth(int width) {
 }
 
 int QtWindow::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    auto box = CreateMessageBox(this, Q(text), Q(caption), flags);
-    box->exec();
-    return MessageBoxAnswer(*box);
+    return ExecMessageBox(this, Q(text), Q(caption), flags);
 }
 
 void QtWindow::ShowMessage(const std::string& text) {
@@ -560,24 +474,7 @@ void QtWindow::ProcessMessages() {
 }
 
 bool QtWindow::ExecuteFileDialog(std::string& path) {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("fodSelectedFile"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setWindowTitle(QStringLiteral("Открыть"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A name that does not exist yet is accepted too.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("FDB (*.fdb)"));
-    dialog.setDirectory(QString::fromLatin1(kFileDialogStartFolder));
-    if (dialog.exec() != QDialog::Accepted) {
-        return false;
-    }
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty()) {
-        return false;
-    }
-    path = QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()).toStdString();
-    return true;
+    return ExecuteFileOpenDialog(this, path);
 }
 
 QComboBox* QtWindow::LookupBox(Control box) const {

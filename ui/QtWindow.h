@@ -1,14 +1,13 @@
 // The main window on Qt Widgets: every control at its design place, anchors kept on resize,
-// message boxes, the file dialog, the two lookup boxes and the goods grid. The window logic
-// reaches it only through IWindowSurface and hears the operator through IWindowEvents.
+// the two lookup boxes and the goods grid. The window logic reaches it only through
+// IWindowSurface and hears the operator through IWindowEvents. Message boxes live in
+// MessageBox, the file dialog in FileDialog.
 #pragma once
 
-#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <memory>
 
 #include "WindowSurface.h"
 
@@ -22,20 +21,6 @@ namespace rm {
 
 class GoodsGridView;
 class GoodsModel;
-
-// The application title: the executable's file name up to its first full stop.
-QString ApplicationTitle(const QString& executablePath);
-
-// Line breaks for display: LF CR, CR LF, a lone CR and a lone LF each become one LF.
-QString NormaliseLineBreaks(const QString& text);
-
-// A message box built from Windows flags: buttons (OK; OK and Cancel), icon (error, question,
-// warning, information), default button (the second with DEFBUTTON2 when there is one).
-// Esc and the close box pick Cancel, or OK when OK is the only button. Plain text only.
-std::unique_ptr<QMessageBox> CreateMessageBox(QWidget* owner, const QString& text,
-                                              const QString& caption, unsigned flags);
-// The answer of a closed box: mb::IDOK or mb::IDCANCEL.
-int MessageBoxAnswer(const QMessageBox& box);
 
 inline constexpr int kControlCount = static_cast<int>(Control::bbSelInvert) + 1;
 inline constexpr QSize kDesignClientSize{996, 507};

@@ -13,6 +13,7 @@
 
 #include "GoodsGridView.h"
 #include "GuiSupport.h"
+#include "MessageBox.h"
 #include "Pictures.h"
 #include "QtWindow.h"
 
