@@ -1,7 +1,7 @@
-// The main window on Qt Widgets: every control at its design place, anchors kept on resize,
-// the two lookup boxes and the goods grid. The window logic reaches it only through
-// IWindowSurface and hears the operator through IWindowEvents. Message boxes live in
-// MessageBox, the file dialog in FileDialog.
+// The main window on Qt Widgets: the controls created from the design, the operations of
+// IWindowSurface on them, and the operator's actions passed to the window logic through
+// IWindowEvents. Layout and anchors live in WindowLayout, message boxes in MessageBox, the file
+// dialog in FileDialog, the goods grid in GoodsModel and GoodsGridView.
 #pragma once
 
 #include <QElapsedTimer>
@@ -9,29 +9,17 @@
 #include <array>
 #include <functional>
 
+#include "WindowLayout.h"
 #include "WindowSurface.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
 
 namespace rm {
 
 class GoodsGridView;
 class GoodsModel;
-
-inline constexpr int kControlCount = static_cast<int>(Control::bbSelInvert) + 1;
-inline constexpr QSize kDesignClientSize{996, 507};
-
-// Which client edges a control keeps its distance to when the window is resized.
-struct Anchors {
-    bool left = true;
-    bool top = true;
-    bool right = false;
-    bool bottom = false;
-};
 
 class QtWindow : public QWidget, public IWindowSurface {
     Q_OBJECT
@@ -55,9 +43,6 @@ class QtWindow : public QWidget, public IWindowSurface {
     GoodsGridView* Grid() const { return fGrid; }
     GoodsModel* Model() const { return fModel; }
     QProgressBar* ProgressBar() const { return fProgress; }
-    // Design place and anchors of a control.
-    static QRect DesignGeometry(Control c);
-    static Anchors DesignAnchors(Control c);
     // The minimum outer size asked for (0: none); see SetMinWidth.
     QSize RequestedMinimumSize() const { return fMinOuter; }
 
@@ -97,31 +82,19 @@ class QtWindow : public QWidget, public IWindowSurface {
     void moveEvent(QMoveEvent* event) override;
 
   private:
-    QElapsedTimer fMessagesClock;  // last time ProcessMessages handled the queue
-    // Where a control is: its rectangle as last placed, and the client size at that moment.
-    struct Placement {
-        QRect rect;
-        QSize clientAt;
-        Anchors anchors;
-    };
-
     void CreateControls();
     void SetUpTabOrder();
     template <typename Fn>
     void Dispatch(Fn&& call);
     void ReportError(const std::exception& e);
-    QRect PlacedRect(const Placement& p) const;
-    void Relayout();
-    void Replace(Control c, const QRect& rect);
     void ApplyMinimumSize();
     void ApplyProgressRange();
 
     QString fAppTitle;
     IWindowEvents* fEvents = nullptr;
     std::function<void(const std::exception&)> fErrorHandler;
+    WindowLayout fLayout{*this};
     std::array<QWidget*, kControlCount> fWidgets{};
-    std::array<Placement, kControlCount> fPlacements{};
-    QLineEdit* fPath = nullptr;
     QComboBox* fSource = nullptr;
     QComboBox* fTarget = nullptr;
     GoodsGridView* fGrid = nullptr;
@@ -133,6 +106,7 @@ class QtWindow : public QWidget, public IWindowSurface {
     QSize fMinOuter{0, 0};
     Control fPendingFocus = Control::Label2;  // Label2 takes no focus: nothing pending
     bool fFocusPending = false;
+    QElapsedTimer fMessagesClock;  // last time ProcessMessages handled the queue
 };
 
 }  // namespace rm

@@ -208,7 +208,7 @@ void WindowTest::resizeKeepsAnchors() {
     // Back at design size every control is at its design place again.
     w.resize(kDesignClientSize);
     QTRY_COMPARE(w.size(), kDesignClientSize);
-    QCOMPARE(w.Widget(control)->geometry(), QtWindow::DesignGeometry(control));
+    QCOMPARE(w.Widget(control)->geometry(), DesignRect(control));
     // Label3 keeps its distance to the right edge.
     const QWidget* label3 = w.Widget(Control::Label3);
     const int gap = w.width() - label3->geometry().right();
