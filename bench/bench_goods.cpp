@@ -122,7 +122,7 @@ int Run() {
     // What the per-row pending-message handling of the walk costs on its own.
     const double pumpMs = MedianMs(kRuns, [&] {
         for (int i = 0; i < kGoods; ++i) {
-            window.ProcessMessages();
+            window.ProcessMessages(MessagePace::WhenDue);
         }
     });
 

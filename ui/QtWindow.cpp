@@ -395,13 +395,11 @@ void QtWindow::ShowMessage(const std::string& text) {
     MessageBox(text, fAppTitle.toStdString(), mb::OK);
 }
 
-void QtWindow::ProcessMessages() {
-    // During a rate change (the cancel button is up) every call handles the queue, so a click
-    // on "Отменить" is seen right after the item in progress. The selection walks call this
-    // once per row of lists of 100,000 goods: there, handling the queue every few
-    // milliseconds keeps the window just as live at a fraction of the cost.
-    const bool runInProgress = !Widget(Control::bCancelChangeNDS)->isHidden();
-    if (!runInProgress && fMessagesClock.isValid() && fMessagesClock.elapsed() < 5) {
+void QtWindow::ProcessMessages(MessagePace aPace) {
+    // The selection walks call this once per row of lists of 100,000 goods: handling the queue
+    // every few milliseconds keeps the window just as live at a fraction of the cost.
+    if (aPace == MessagePace::WhenDue && fMessagesClock.isValid() &&
+        fMessagesClock.elapsed() < kMessagesInterval) {
         return;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);

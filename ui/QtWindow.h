@@ -65,11 +65,16 @@ class QtWindow : public QWidget, public IWindowSurface {
     void SetMinWidth(int width) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     void ShowMessage(const std::string& text) override;
-    void ProcessMessages() override;
+    // EveryCall handles the queue on every call; WhenDue only when kMessagesInterval has passed
+    // since the queue was last handled.
+    void ProcessMessages(MessagePace aPace) override;
     bool ExecuteFileDialog(std::string& path) override;
     void SetLookupItems(Control box, const std::vector<std::string>& names) override;
     void SetLookupShown(Control box, int index) override;
     void SetGridSource(MemTable* table) override;
+
+    // How long a WhenDue call may leave the queue unhandled, in milliseconds.
+    static constexpr qint64 kMessagesInterval = 5;
 
   signals:
     // A close request was allowed; the window is closing.

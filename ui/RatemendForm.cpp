@@ -374,7 +374,7 @@ void TRatemendForm::SelectionWalk(SelectKind kind) {
             }
             MemTableData.SetFieldAsInteger("SelField", value);
             MemTableData.Post();
-            fSurface.ProcessMessages();
+            fSurface.ProcessMessages(MessagePace::WhenDue);
             MemTableData.Next();
         }
         MemTableData.First();
@@ -463,7 +463,7 @@ void TRatemendForm::ApplyChangeNDS() {
                 qApplyNDS.ExecQuery();
                 ++committed;
                 fSurface.SetProgressPosition(position);
-                fSurface.ProcessMessages();
+                fSurface.ProcessMessages(MessagePace::EveryCall);
                 MemTableData.Next();
             }
         }
