@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 
+#include "MessageBox.h"
 #include "Pictures.h"
 #include "QtWindow.h"
 #include "RatemendForm.h"

@@ -121,7 +121,7 @@ class LightSurface : public IWindowSurface {
     void SetMinWidth(int) override {}
     int MessageBox(const std::string&, const std::string&, unsigned) override { return mb::IDOK; }
     void ShowMessage(const std::string&) override {}
-    void ProcessMessages() override {}
+    void ProcessMessages(MessagePace) override {}
     bool ExecuteFileDialog(std::string&) override { return false; }
     void SetLookupItems(Control, const std::vector<std::string>&) override {}
     void SetLookupShown(Control, int) override {}

@@ -58,9 +58,9 @@ class TimedWindow : public AnsweringWindow {
         AnsweringWindow::SetProgressPosition(value);
         progressMs += MsSince(start);
     }
-    void ProcessMessages() override {
+    void ProcessMessages(MessagePace aPace) override {
         const auto start = std::chrono::steady_clock::now();
-        AnsweringWindow::ProcessMessages();
+        AnsweringWindow::ProcessMessages(aPace);
         messagesMs += MsSince(start);
     }
     double progressMs = 0;
@@ -198,7 +198,7 @@ class Bench {
             for (int i = 0; i < kTicked; ++i) {
                 window.SetProgressPosition(i + 1);
                 window.SetProgressPosition(i + 1);
-                window.ProcessMessages();
+                window.ProcessMessages(MessagePace::EveryCall);
             }
         });
     }

@@ -18,7 +18,7 @@
 
 #include "BareLoops.h"
 #include "FbAccess.h"
-#include "GoodsModel.h"
+#include "GoodsGridView.h"
 #include "RatemendForm.h"
 #include "Statements.h"
 #include "TestDb.h"
@@ -122,7 +122,7 @@ int Run() {
     // What the per-row pending-message handling of the walk costs on its own.
     const double pumpMs = MedianMs(kRuns, [&] {
         for (int i = 0; i < kGoods; ++i) {
-            window.ProcessMessages();
+            window.ProcessMessages(MessagePace::WhenDue);
         }
     });
 

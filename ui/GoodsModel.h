@@ -1,11 +1,9 @@
-// The goods grid: a table model that reads the in-memory goods list directly (no copy, no
-// widget per row), the grid view over it, and the indicator column that marks the current row.
+// The goods grid's model: a table model that reads the in-memory goods list directly (no copy,
+// no widget per row), with the grid's columns (field, title, design width). The view that
+// shows it is GoodsGridView.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QHeaderView>
-#include <QStyledItemDelegate>
-#include <QTableView>
 #include <array>
 
 #include "MemTable.h"
@@ -54,61 +52,6 @@ class GoodsModel : public QAbstractTableModel, public IMemTableObserver {
     int fRowCount = 0;
     std::array<int, ColumnCount> fFieldIndex{-1, -1, -1, -1};
     int fResets = 0;
-};
-
-// Draws the check box of the selection column centred in its cell.
-class CheckBoxDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
-};
-
-// The indicator column: a narrow vertical header with a marker on the current row.
-class IndicatorHeader : public QHeaderView {
-    Q_OBJECT
-  public:
-    explicit IndicatorHeader(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-  protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-};
-
-// The grid. Reports the operator's actions as signals; the window passes them to its logic:
-//  - rowSelected: the operator made another row current (mouse, arrow and page keys, Tab);
-//  - toggleCheck: a press and release of the left button on the same selection cell, or Space
-//    on the current row.
-// Rows made current by the goods list itself (tableCurrentChanged) are followed silently.
-class GoodsGridView : public QTableView {
-    Q_OBJECT
-  public:
-    explicit GoodsGridView(QWidget* parent = nullptr);
-    void SetGoodsModel(GoodsModel* model);
-    GoodsModel* Goods() const { return fModel; }
-    int CurrentRow() const;
-
-  signals:
-    void rowSelected(int row);
-    void toggleCheck(int row);
-
-  protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-
-  private:
-    void FollowTableCurrent(int row);
-    void ApplyColumnWidths();
-
-    GoodsModel* fModel = nullptr;
-    int fPressedRow = -1;  // row whose selection cell got the left button's press, -1: none
-    bool fFollowing = false;
 };
 
 }  // namespace rm

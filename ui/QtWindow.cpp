@@ -3,79 +3,82 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <algorithm>
 #include <stdexcept>
 
-#include "GoodsModel.h"
+#include "FileDialog.h"
+#include "GoodsGridView.h"
+#include "MessageBox.h"
 #include "Pictures.h"
 
 namespace rm {
 
 namespace {
 
-// The folder the file dialog opens in, every time.
-#ifdef _WIN32
-const char* const kFileDialogStartFolder = "c:\\";
-#else
-const char* const kFileDialogStartFolder = "/";
-#endif
-
 const char* const kWindowCaption = "Изменение ставки НДС для товаров";
 
+enum class Kind { Label, Button, PathBox, LookupBox, Grid, ProgressBar };
+
+using Command = void (IWindowEvents::*)();
+using Picture = QIcon (*)();
+
+// What a control is and shows and, for a button, the command a click sends to the window
+// logic. Places and anchors are the layout's (WindowLayout).
 struct ControlDesign {
-    QRect rect;
-    Anchors anchors;
+    Control control;
+    Kind kind;
+    const char* caption;  // of a label or a push button
+    Picture picture;      // of a bitmap button, which has no caption
+    const char* toolTip;
+    Command command;
 };
 
-constexpr Anchors kLT{true, true, false, false};
-constexpr Anchors kTR{false, true, true, false};
-constexpr Anchors kLTR{true, true, true, false};
-constexpr Anchors kLTRB{true, true, true, true};
-constexpr Anchors kRB{false, false, true, true};
-constexpr Anchors kLRB{true, false, true, true};
-
-ControlDesign Design(Control c) {
-    switch (c) {
-        case Control::Label2:
-            return {QRect(8, 13, 106, 13), kLT};
-        case Control::Label1:
-            return {QRect(8, 57, 160, 13), kLT};
-        case Control::Label3:
-            return {QRect(632, 57, 222, 13), kTR};
-        case Control::bDBChangePath:
-            return {QRect(946, 8, 42, 25), kTR};
-        case Control::eDBPath:
-            return {QRect(120, 10, 820, 21), kLTR};
-        case Control::cblNDSSelectSource:
-            return {QRect(174, 54, 121, 21), kLT};
-        case Control::cblNDSSelectTarget:
-            return {QRect(865, 54, 121, 21), kTR};
-        case Control::GridItems:
-            return {QRect(8, 88, 980, 378), kLTRB};
-        case Control::bApplyChangeNDS:
-            return {QRect(897, 474, 91, 25), kRB};
-        case Control::pbChangeProgress:
-            return {QRect(89, 474, 802, 25), kLRB};
-        case Control::bCancelChangeNDS:
-            return {QRect(800, 474, 91, 25), kLT};
-        case Control::bbSelAll:
-            return {QRect(8, 472, 31, 32), kLT};
-        case Control::bbSelEmpty:
-            return {QRect(45, 472, 31, 32), kLT};
-        case Control::bbSelInvert:
-            return {QRect(82, 472, 31, 32), kLT};
-    }
-    throw std::logic_error("unknown control");
+constexpr ControlDesign Other(Control c, Kind kind) {
+    return {c, kind, nullptr, nullptr, nullptr, nullptr};
 }
+constexpr ControlDesign Label(Control c, const char* caption) {
+    return {c, Kind::Label, caption, nullptr, nullptr, nullptr};
+}
+constexpr ControlDesign Button(Control c, const char* caption, Command command) {
+    return {c, Kind::Button, caption, nullptr, nullptr, command};
+}
+constexpr ControlDesign Glyph(Control c, Picture picture, const char* toolTip, Command command) {
+    return {c, Kind::Button, nullptr, picture, toolTip, command};
+}
+
+using E = IWindowEvents;
+
+// In design order: where two controls overlap, the later one lies above (the bitmap buttons
+// over the grid of a window taller than designed).
+const ControlDesign kControls[] = {
+    Label(Control::Label2, "Путь к базе данных:"),
+    Label(Control::Label1, "Отбор  товара со ставкой  НДС"),
+    Label(Control::Label3, "Новая ставка НДС для выбранных товаров"),
+    Button(Control::bDBChangePath, "...", &E::bDBChangePathClick),
+    Other(Control::eDBPath, Kind::PathBox),
+    Other(Control::cblNDSSelectSource, Kind::LookupBox),
+    Other(Control::cblNDSSelectTarget, Kind::LookupBox),
+    Other(Control::GridItems, Kind::Grid),
+    Button(Control::bApplyChangeNDS, "Применить", &E::bApplyChangeNDSClick),
+    Other(Control::pbChangeProgress, Kind::ProgressBar),
+    Button(Control::bCancelChangeNDS, "Отменить", &E::bCancelChangeNDSClick),
+    Glyph(Control::bbSelAll, &SelAllIcon, "Отметить все товары", &E::bbSelAllClick),
+    Glyph(Control::bbSelEmpty, &SelEmptyIcon, "Снять все отметки", &E::bbSelEmptyClick),
+    Glyph(Control::bbSelInvert, &SelInvertIcon, "Обратить отметки", &E::bbSelInvertClick),
+};
+static_assert(std::size(kControls) == kControlCount);
+
+// Controls in tab order; labels and the progress bar take no focus.
+const Control kTabOrder[] = {Control::bDBChangePath,      Control::eDBPath,
+                             Control::cblNDSSelectSource, Control::cblNDSSelectTarget,
+                             Control::GridItems,          Control::bApplyChangeNDS,
+                             Control::bCancelChangeNDS,   Control::bbSelAll,
+                             Control::bbSelEmpty,         Control::bbSelInvert};
 
 std::size_t Slot(Control c) {
     return static_cast<std::size_t>(c);
@@ -94,100 +97,23 @@ QFont WindowFont() {
     return f;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* text) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+// A push button with its caption, or a bitmap button with its 24 x 24 picture and no text.
+QPushButton* MakeButton(QWidget* parent, const ControlDesign& d) {
+    auto* b = new QPushButton(QString::fromUtf8(d.caption ? d.caption : ""), parent);
     // No button is the window's default: Enter presses nothing.
     b->setAutoDefault(false);
     b->setDefault(false);
-    return b;
-}
-
-QPushButton* MakeGlyphButton(QWidget* parent, const QIcon& icon, const char* tip) {
-    auto* b = MakeButton(parent, "");
-    b->setIcon(icon);
-    b->setIconSize(QSize(24, 24));
-    b->setToolTip(QString::fromUtf8(tip));
+    if (d.picture) {
+        b->setIcon(d.picture());
+        b->setIconSize(QSize(24, 24));
+    }
+    if (d.toolTip) {
+        b->setToolTip(QString::fromUtf8(d.toolTip));
+    }
     return b;
 }
 
 }  // namespace
-
-QString ApplicationTitle(const QString& executablePath) {
-    const QString name = QFileInfo(executablePath).fileName();
-    const auto dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
-
-QString NormaliseLineBreaks(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            const bool pair =
-                i + 1 < text.size() &&
-                (text[i + 1] == QLatin1Char('\n') || text[i + 1] == QLatin1Char('\r')) &&
-                text[i + 1] != c;
-            if (pair) {
-                ++i;
-            }
-            out += QLatin1Char('\n');
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::unique_ptr<QMessageBox> CreateMessageBox(QWidget* owner, const QString& text,
-                                              const QString& caption, unsigned flags) {
-    auto box = std::make_unique<QMessageBox>(owner);
-    box->setWindowTitle(caption);
-    // Texts come from the database and the system as they are: never read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(NormaliseLineBreaks(text));
-    switch (flags & 0xF0u) {
-        case mb::ICONERROR:
-            box->setIcon(QMessageBox::Critical);
-            break;
-        case 0x20u:
-            box->setIcon(QMessageBox::Question);
-            break;
-        case mb::ICONWARNING:
-            box->setIcon(QMessageBox::Warning);
-            break;
-        case mb::ICONINFORMATION:
-            box->setIcon(QMessageBox::Information);
-            break;
-        default:
-            box->setIcon(QMessageBox::NoIcon);
-            break;
-    }
-    QPushButton* ok = box->addButton(QMessageBox::Ok);
-    ok->setText(QStringLiteral("OK"));
-    QPushButton* cancel = nullptr;
-    if ((flags & 0xFu) == mb::OKCANCEL) {
-        cancel = box->addButton(QMessageBox::Cancel);
-        cancel->setText(QStringLiteral("Отмена"));
-    }
-    // DEFBUTTON2 (and higher) pick the second button when there is one.
-    const bool second = (flags & 0xF00u) >= mb::DEFBUTTON2 && cancel;
-    box->setDefaultButton(second ? cancel : ok);
-    box->setEscapeButton(cancel ? cancel : ok);
-    return box;
-}
-
-int MessageBoxAnswer(const QMessageBox& box) {
-    const QAbstractButton* clicked = box.clickedButton();
-    if (clicked &&
-        box.buttonRole(const_cast<QAbstractButton*>(clicked)) == QMessageBox::AcceptRole) {
-        return mb::IDOK;
-    }
-    // Cancel, Esc or the close box; an OK-only box has no other answer than OK.
-    return box.buttons().size() == 1 ? mb::IDOK : mb::IDCANCEL;
-}
-
-// ---------------------------------------------------------------------------------------------
 
 QtWindow::QtWindow(QString appTitle, QWidget* parent)
     : QWidget(parent), fAppTitle(std::move(appTitle)) {
@@ -200,115 +126,83 @@ QtWindow::QtWindow(QString appTitle, QWidget* parent)
     resize(kDesignClientSize);
     CreateControls();
     SetUpTabOrder();
-    Relayout();
+    fLayout.Follow();
 }
 
 QtWindow::~QtWindow() = default;
 
-QRect QtWindow::DesignGeometry(Control c) {
-    return Design(c).rect;
-}
-Anchors QtWindow::DesignAnchors(Control c) {
-    return Design(c).anchors;
-}
-
 void QtWindow::CreateControls() {
-    auto place = [this](Control c, QWidget* w) {
+    for (const ControlDesign& d : kControls) {
+        const Control c = d.control;
+        QWidget* w = nullptr;
+        switch (d.kind) {
+            case Kind::Label:
+                w = new QLabel(QString::fromUtf8(d.caption), this);
+                w->setFocusPolicy(Qt::NoFocus);
+                break;
+            case Kind::Button:
+                w = MakeButton(this, d);
+                connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this,
+                        [this, command = d.command] {
+                            Dispatch([command](IWindowEvents& e) { (e.*command)(); });
+                        });
+                break;
+            case Kind::PathBox: {
+                auto* path = new QLineEdit(this);
+                path->setReadOnly(true);
+                w = path;
+                break;
+            }
+            case Kind::LookupBox: {
+                auto* box = new QComboBox(this);
+                box->setEditable(false);
+                box->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+                // Only a choice of the operator: the logic's own settings are not reported back.
+                connect(box, &QComboBox::activated, this, [this, c](int index) {
+                    Dispatch([&](IWindowEvents& e) { e.LookupChosen(c, index); });
+                });
+                (c == Control::cblNDSSelectSource ? fSource : fTarget) = box;
+                w = box;
+                break;
+            }
+            case Kind::Grid:
+                fGrid = new GoodsGridView(this);
+                fModel = new GoodsModel(this);
+                fGrid->SetGoodsModel(fModel);
+                connect(fGrid, &GoodsGridView::rowSelected, this, [this](int row) {
+                    Dispatch([&](IWindowEvents& e) { e.GridRowSelected(row); });
+                });
+                connect(fGrid, &GoodsGridView::toggleCheck, this, [this](int row) {
+                    Dispatch([&](IWindowEvents& e) { e.GridToggleCheck(row); });
+                });
+                w = fGrid;
+                break;
+            case Kind::ProgressBar:
+                fProgress = new QProgressBar(this);
+                fProgress->setTextVisible(false);
+                fProgress->setFocusPolicy(Qt::NoFocus);
+                w = fProgress;
+                break;
+        }
         w->setObjectName(QString::fromLatin1(ControlName(c)));
         fWidgets[Slot(c)] = w;
-        const ControlDesign d = Design(c);
-        fPlacements[Slot(c)] = Placement{d.rect, kDesignClientSize, d.anchors};
-        w->setGeometry(d.rect);
-    };
-
-    place(Control::Label2, new QLabel(QString::fromUtf8("Путь к базе данных:"), this));
-    place(Control::Label1, new QLabel(QString::fromUtf8("Отбор  товара со ставкой  НДС"), this));
-    place(Control::Label3,
-          new QLabel(QString::fromUtf8("Новая ставка НДС для выбранных товаров"), this));
-
-    auto* change = MakeButton(this, "...");
-    change->setEnabled(false);
-    place(Control::bDBChangePath, change);
-    connect(change, &QPushButton::clicked, this,
-            [this] { Dispatch([](IWindowEvents& e) { e.bDBChangePathClick(); }); });
-
-    fPath = new QLineEdit(this);
-    fPath->setReadOnly(true);
-    place(Control::eDBPath, fPath);
-
-    auto makeLookup = [this, &place](Control c) {
-        auto* box = new QComboBox(this);
-        box->setEditable(false);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
-        place(c, box);
-        // Only a choice of the operator: the logic's own settings are not reported back.
-        connect(box, &QComboBox::activated, this, [this, c](int index) {
-            Dispatch([&](IWindowEvents& e) { e.LookupChosen(c, index); });
-        });
-        return box;
-    };
-    fSource = makeLookup(Control::cblNDSSelectSource);
-    fTarget = makeLookup(Control::cblNDSSelectTarget);
-
-    fGrid = new GoodsGridView(this);
-    fModel = new GoodsModel(this);
-    fGrid->SetGoodsModel(fModel);
-    place(Control::GridItems, fGrid);
-    connect(fGrid, &GoodsGridView::rowSelected, this,
-            [this](int row) { Dispatch([&](IWindowEvents& e) { e.GridRowSelected(row); }); });
-    connect(fGrid, &GoodsGridView::toggleCheck, this,
-            [this](int row) { Dispatch([&](IWindowEvents& e) { e.GridToggleCheck(row); }); });
-
-    auto* apply = MakeButton(this, "Применить");
-    place(Control::bApplyChangeNDS, apply);
-    connect(apply, &QPushButton::clicked, this,
-            [this] { Dispatch([](IWindowEvents& e) { e.bApplyChangeNDSClick(); }); });
-
-    fProgress = new QProgressBar(this);
-    fProgress->setTextVisible(false);
-    fProgress->setFocusPolicy(Qt::NoFocus);
-    fProgress->setVisible(false);
-    place(Control::pbChangeProgress, fProgress);
-    ApplyProgressRange();
-
-    auto* cancel = MakeButton(this, "Отменить");
-    cancel->setVisible(false);
-    place(Control::bCancelChangeNDS, cancel);
-    connect(cancel, &QPushButton::clicked, this,
-            [this] { Dispatch([](IWindowEvents& e) { e.bCancelChangeNDSClick(); }); });
-
-    auto* all = MakeGlyphButton(this, SelAllIcon(), "Отметить все товары");
-    place(Control::bbSelAll, all);
-    connect(all, &QPushButton::clicked, this,
-            [this] { Dispatch([](IWindowEvents& e) { e.bbSelAllClick(); }); });
-    auto* none = MakeGlyphButton(this, SelEmptyIcon(), "Снять все отметки");
-    place(Control::bbSelEmpty, none);
-    connect(none, &QPushButton::clicked, this,
-            [this] { Dispatch([](IWindowEvents& e) { e.bbSelEmptyClick(); }); });
-    auto* invert = MakeGlyphButton(this, SelInvertIcon(), "Обратить отметки");
-    place(Control::bbSelInvert, invert);
-    connect(invert, &QPushButton::clicked, this,
-            [this] { Dispatch([](IWindowEvents& e) { e.bbSelInvertClick(); }); });
-
-    // Labels take no focus, and are as wide as their text (never narrower than designed),
-    // so a face wider than the designed one does not cut them.
-    for (Control c : {Control::Label1, Control::Label2, Control::Label3}) {
-        QWidget* label = Widget(c);
-        label->setFocusPolicy(Qt::NoFocus);
-        Placement& p = fPlacements[Slot(c)];
-        p.rect.setWidth(std::max(p.rect.width(), label->sizeHint().width()));
-        label->setGeometry(p.rect);
+        fLayout.Attach(c, w);
+        if (d.kind == Kind::Label) {
+            // As wide as its text (never narrower than designed), so that a face wider than
+            // the designed one does not cut it.
+            fLayout.WidenTo(c, w->sizeHint().width());
+        }
     }
+    // Design states: "..." waits for the logic; the controls of a run are hidden.
+    Widget(Control::bDBChangePath)->setEnabled(false);
+    Widget(Control::pbChangeProgress)->setVisible(false);
+    Widget(Control::bCancelChangeNDS)->setVisible(false);
+    ApplyProgressRange();
 }
 
 void QtWindow::SetUpTabOrder() {
-    const Control order[] = {Control::bDBChangePath,      Control::eDBPath,
-                             Control::cblNDSSelectSource, Control::cblNDSSelectTarget,
-                             Control::GridItems,          Control::bApplyChangeNDS,
-                             Control::bCancelChangeNDS,   Control::bbSelAll,
-                             Control::bbSelEmpty,         Control::bbSelInvert};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        setTabOrder(Widget(order[i]), Widget(order[i + 1]));
+    for (std::size_t i = 0; i + 1 < std::size(kTabOrder); ++i) {
+        setTabOrder(Widget(kTabOrder[i]), Widget(kTabOrder[i + 1]));
     }
 }
 
@@ -340,50 +234,11 @@ void QtWindow::ReportError(const std::exception& e) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Layout
-
-QRect QtWindow::PlacedRect(const Placement& p) const {
-    const QSize now = size();
-    const int dx = now.width() - p.clientAt.width();
-    const int dy = now.height() - p.clientAt.height();
-    QRect r = p.rect;
-    if (p.anchors.right) {
-        if (p.anchors.left) {
-            r.setWidth(std::max(0, p.rect.width() + dx));
-        } else {
-            r.moveLeft(p.rect.left() + dx);
-        }
-    }
-    if (p.anchors.bottom) {
-        if (p.anchors.top) {
-            r.setHeight(std::max(0, p.rect.height() + dy));
-        } else {
-            r.moveTop(p.rect.top() + dy);
-        }
-    }
-    return r;
-}
-
-void QtWindow::Relayout() {
-    for (int i = 0; i < kControlCount; ++i) {
-        if (fWidgets[static_cast<std::size_t>(i)]) {
-            fWidgets[static_cast<std::size_t>(i)]->setGeometry(
-                PlacedRect(fPlacements[static_cast<std::size_t>(i)]));
-        }
-    }
-}
-
-// A place set by the logic: the anchors keep the distances from this place on.
-void QtWindow::Replace(Control c, const QRect& rect) {
-    Placement& p = fPlacements[Slot(c)];
-    p.rect = rect;
-    p.clientAt = size();
-    Widget(c)->setGeometry(rect);
-}
+// Window events
 
 void QtWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    Relayout();
+    fLayout.Follow();
 }
 
 void QtWindow::moveEvent(QMoveEvent* event) {
@@ -469,15 +324,11 @@ void QtWindow::SetCaption(Control c, const std::string& text) {
 }
 
 void QtWindow::SetLeft(Control c, int left) {
-    QRect r = PlacedRect(fPlacements[Slot(c)]);
-    r.moveLeft(left);
-    Replace(c, r);
+    fLayout.SetLeft(c, left);
 }
 
 void QtWindow::SetWidth(Control c, int width) {
-    QRect r = PlacedRect(fPlacements[Slot(c)]);
-    r.setWidth(std::max(0, width));
-    Replace(c, r);
+    fLayout.SetWidth(c, width);
 }
 
 void QtWindow::SetProgressMin(int value) {
@@ -537,22 +388,18 @@ void QtWindow::SetMinWidth(int width) {
 }
 
 int QtWindow::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    auto box = CreateMessageBox(this, Q(text), Q(caption), flags);
-    box->exec();
-    return MessageBoxAnswer(*box);
+    return ExecMessageBox(this, Q(text), Q(caption), flags);
 }
 
 void QtWindow::ShowMessage(const std::string& text) {
     MessageBox(text, fAppTitle.toStdString(), mb::OK);
 }
 
-void QtWindow::ProcessMessages() {
-    // During a rate change (the cancel button is up) every call handles the queue, so a click
-    // on "Отменить" is seen right after the item in progress. The selection walks call this
-    // once per row of lists of 100,000 goods: there, handling the queue every few
-    // milliseconds keeps the window just as live at a fraction of the cost.
-    const bool runInProgress = !Widget(Control::bCancelChangeNDS)->isHidden();
-    if (!runInProgress && fMessagesClock.isValid() && fMessagesClock.elapsed() < 5) {
+void QtWindow::ProcessMessages(MessagePace aPace) {
+    // The selection walks call this once per row of lists of 100,000 goods: handling the queue
+    // every few milliseconds keeps the window just as live at a fraction of the cost.
+    if (aPace == MessagePace::WhenDue && fMessagesClock.isValid() &&
+        fMessagesClock.elapsed() < kMessagesInterval) {
         return;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -560,24 +407,7 @@ void QtWindow::ProcessMessages() {
 }
 
 bool QtWindow::ExecuteFileDialog(std::string& path) {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("fodSelectedFile"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setWindowTitle(QStringLiteral("Открыть"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A name that does not exist yet is accepted too.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("FDB (*.fdb)"));
-    dialog.setDirectory(QString::fromLatin1(kFileDialogStartFolder));
-    if (dialog.exec() != QDialog::Accepted) {
-        return false;
-    }
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty() || files.first().isEmpty()) {
-        return false;
-    }
-    path = QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()).toStdString();
-    return true;
+    return ExecuteFileOpenDialog(this, path);
 }
 
 QComboBox* QtWindow::LookupBox(Control box) const {

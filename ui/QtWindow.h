@@ -1,52 +1,25 @@
-// The main window on Qt Widgets: every control at its design place, anchors kept on resize,
-// message boxes, the file dialog, the two lookup boxes and the goods grid. The window logic
-// reaches it only through IWindowSurface and hears the operator through IWindowEvents.
+// The main window on Qt Widgets: the controls created from the design, the operations of
+// IWindowSurface on them, and the operator's actions passed to the window logic through
+// IWindowEvents. Layout and anchors live in WindowLayout, message boxes in MessageBox, the file
+// dialog in FileDialog, the goods grid in GoodsModel and GoodsGridView.
 #pragma once
 
-#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
-#include <memory>
 
+#include "WindowLayout.h"
 #include "WindowSurface.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
 
 namespace rm {
 
 class GoodsGridView;
 class GoodsModel;
-
-// The application title: the executable's file name up to its first full stop.
-QString ApplicationTitle(const QString& executablePath);
-
-// Line breaks for display: LF CR, CR LF, a lone CR and a lone LF each become one LF.
-QString NormaliseLineBreaks(const QString& text);
-
-// A message box built from Windows flags: buttons (OK; OK and Cancel), icon (error, question,
-// warning, information), default button (the second with DEFBUTTON2 when there is one).
-// Esc and the close box pick Cancel, or OK when OK is the only button. Plain text only.
-std::unique_ptr<QMessageBox> CreateMessageBox(QWidget* owner, const QString& text,
-                                              const QString& caption, unsigned flags);
-// The answer of a closed box: mb::IDOK or mb::IDCANCEL.
-int MessageBoxAnswer(const QMessageBox& box);
-
-inline constexpr int kControlCount = static_cast<int>(Control::bbSelInvert) + 1;
-inline constexpr QSize kDesignClientSize{996, 507};
-
-// Which client edges a control keeps its distance to when the window is resized.
-struct Anchors {
-    bool left = true;
-    bool top = true;
-    bool right = false;
-    bool bottom = false;
-};
 
 class QtWindow : public QWidget, public IWindowSurface {
     Q_OBJECT
@@ -70,9 +43,6 @@ class QtWindow : public QWidget, public IWindowSurface {
     GoodsGridView* Grid() const { return fGrid; }
     GoodsModel* Model() const { return fModel; }
     QProgressBar* ProgressBar() const { return fProgress; }
-    // Design place and anchors of a control.
-    static QRect DesignGeometry(Control c);
-    static Anchors DesignAnchors(Control c);
     // The minimum outer size asked for (0: none); see SetMinWidth.
     QSize RequestedMinimumSize() const { return fMinOuter; }
 
@@ -95,11 +65,16 @@ class QtWindow : public QWidget, public IWindowSurface {
     void SetMinWidth(int width) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     void ShowMessage(const std::string& text) override;
-    void ProcessMessages() override;
+    // EveryCall handles the queue on every call; WhenDue only when kMessagesInterval has passed
+    // since the queue was last handled.
+    void ProcessMessages(MessagePace aPace) override;
     bool ExecuteFileDialog(std::string& path) override;
     void SetLookupItems(Control box, const std::vector<std::string>& names) override;
     void SetLookupShown(Control box, int index) override;
     void SetGridSource(MemTable* table) override;
+
+    // How long a WhenDue call may leave the queue unhandled, in milliseconds.
+    static constexpr qint64 kMessagesInterval = 5;
 
   signals:
     // A close request was allowed; the window is closing.
@@ -112,31 +87,19 @@ class QtWindow : public QWidget, public IWindowSurface {
     void moveEvent(QMoveEvent* event) override;
 
   private:
-    QElapsedTimer fMessagesClock;  // last time ProcessMessages handled the queue
-    // Where a control is: its rectangle as last placed, and the client size at that moment.
-    struct Placement {
-        QRect rect;
-        QSize clientAt;
-        Anchors anchors;
-    };
-
     void CreateControls();
     void SetUpTabOrder();
     template <typename Fn>
     void Dispatch(Fn&& call);
     void ReportError(const std::exception& e);
-    QRect PlacedRect(const Placement& p) const;
-    void Relayout();
-    void Replace(Control c, const QRect& rect);
     void ApplyMinimumSize();
     void ApplyProgressRange();
 
     QString fAppTitle;
     IWindowEvents* fEvents = nullptr;
     std::function<void(const std::exception&)> fErrorHandler;
+    WindowLayout fLayout{*this};
     std::array<QWidget*, kControlCount> fWidgets{};
-    std::array<Placement, kControlCount> fPlacements{};
-    QLineEdit* fPath = nullptr;
     QComboBox* fSource = nullptr;
     QComboBox* fTarget = nullptr;
     GoodsGridView* fGrid = nullptr;
@@ -148,6 +111,7 @@ class QtWindow : public QWidget, public IWindowSurface {
     QSize fMinOuter{0, 0};
     Control fPendingFocus = Control::Label2;  // Label2 takes no focus: nothing pending
     bool fFocusPending = false;
+    QElapsedTimer fMessagesClock;  // last time ProcessMessages handled the queue
 };
 
 }  // namespace rm

@@ -133,7 +133,7 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                 ++result.committed;
                 Apply_Journal([&](IApplyJournal& j) { j.ItemDone(item); });
                 fSurface.SetProgressPosition(position);
-                fSurface.ProcessMessages();
+                fSurface.ProcessMessages(MessagePace::EveryCall);
                 MemTableData.Next();
             }
         } catch (const std::exception& e) {

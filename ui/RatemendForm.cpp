@@ -350,7 +350,7 @@ void TRatemendForm::SelectionWalk(SelectKind kind) {
         }
         MemTableData.SetFieldAsInteger("SelField", value);
         MemTableData.Post();
-        fSurface.ProcessMessages();
+        fSurface.ProcessMessages(MessagePace::WhenDue);
         MemTableData.Next();
     }
     MemTableData.First();

@@ -41,8 +41,14 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 }  // namespace mb
 
+// How often a long loop that calls ProcessMessages once per row wants the queue handled.
+enum class MessagePace {
+    EveryCall,  // on every call: an apply run, where a cancel must be seen after the item
+    WhenDue,    // when a few milliseconds have passed since the last time: a selection walk
+};
+
 class IWindowSurface {
-public:
+  public:
     virtual ~IWindowSurface() = default;
 
     virtual void SetEnabled(Control c, bool enabled) = 0;
@@ -65,8 +71,9 @@ public:
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
     // Plain modal information box: only a text, one OK button, no icon, the application title.
     virtual void ShowMessage(const std::string& text) = 0;
-    // Handles every pending window message, then returns without waiting.
-    virtual void ProcessMessages() = 0;
+    // Handles every pending window message, then returns without waiting; with WhenDue it may
+    // return at once when the queue was handled only a moment ago.
+    virtual void ProcessMessages(MessagePace aPace) = 0;
 
     // The file-open dialog: one filter "FDB" (*.fdb), opens at the file system's root, does not
     // insist on an existing file. True and the chosen full path when the operator confirms.
@@ -82,7 +89,7 @@ public:
 
 // What the window sends to its logic: the operator's commands. Implemented by TRatemendForm.
 class IWindowEvents {
-public:
+  public:
     virtual ~IWindowEvents() = default;
     virtual void bDBChangePathClick() = 0;
     virtual void bApplyChangeNDSClick() = 0;

@@ -241,3 +241,16 @@ TEST(FormApply, CancelIsNotCarriedIntoTheNextRunWhenTheReloadFails) {
     EXPECT_FALSE(f.form.IsRunProcess());
     EXPECT_EQ(f.Rate(20), (Ids{101, 102, 301, 302}));
 }
+
+// The logic says how often the window handles its queue: after every item of a run, so that a
+// cancel is seen right after the item in progress; only when due during a selection walk.
+TEST(FormApply, ARunHandlesMessagesAfterEveryItemAWalkOnlyWhenDue) {
+    using rm::MessagePace;
+    ApplyFixture f;
+    f.form.bbSelAllClick();
+    EXPECT_EQ(f.s.paces, std::vector<MessagePace>(5, MessagePace::WhenDue));
+    f.s.paces.clear();
+    f.form.bApplyChangeNDSClick();
+    EXPECT_EQ(f.Rate(20), (Ids{101, 102, 103, 104, 105, 301, 302}));
+    EXPECT_EQ(f.s.paces, std::vector<MessagePace>(5, MessagePace::EveryCall));
+}

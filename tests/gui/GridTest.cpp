@@ -3,7 +3,7 @@
 #include <QHeaderView>
 #include <QtTest>
 
-#include "GoodsModel.h"
+#include "GoodsGridView.h"
 #include "GuiSupport.h"
 #include "QtWindow.h"
 

@@ -3,6 +3,7 @@
 // the disconnected state with the "..." button focused.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -10,9 +10,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
-#include "GoodsModel.h"
+#include "GoodsGridView.h"
 #include "GuiSupport.h"
+#include "MessageBox.h"
 #include "Pictures.h"
 #include "QtWindow.h"
 
@@ -71,6 +74,7 @@ class WindowTest : public QObject {
     void fileDialogCancelled();
     void lookupBoxes();
     void progressBarRange();
+    void messagesHandledAtThePaceAsked();
     void focusAskedBeforeShowIsGivenOnShow();
     void pictures();
 };
@@ -207,7 +211,7 @@ void WindowTest::resizeKeepsAnchors() {
     // Back at design size every control is at its design place again.
     w.resize(kDesignClientSize);
     QTRY_COMPARE(w.size(), kDesignClientSize);
-    QCOMPARE(w.Widget(control)->geometry(), QtWindow::DesignGeometry(control));
+    QCOMPARE(w.Widget(control)->geometry(), DesignRect(control));
     // Label3 keeps its distance to the right edge.
     const QWidget* label3 = w.Widget(Control::Label3);
     const int gap = w.width() - label3->geometry().right();
@@ -663,6 +667,53 @@ void WindowTest::progressBarRange() {
     w.SetProgressPosition(0);
     QVERIFY(bar->maximum() > bar->minimum());
     QCOMPARE(bar->value(), bar->minimum());
+}
+
+// EveryCall handles the queue on every call (an apply run: a cancel is seen right after the item
+// in progress); WhenDue leaves it when it was handled less than the interval ago (a selection
+// walk over a long list), and handles it once the interval has passed.
+void WindowTest::messagesHandledAtThePaceAsked() {
+    QtWindow w;
+    QObject receiver;
+    int handled = 0;
+    auto post = [&] {
+        QMetaObject::invokeMethod(
+            &receiver, [&handled] { ++handled; }, Qt::QueuedConnection);
+    };
+
+    post();
+    w.ProcessMessages(MessagePace::WhenDue);  // never handled before: due
+    QCOMPARE(handled, 1);
+    for (int i = 2; i <= 4; ++i) {
+        post();
+        w.ProcessMessages(MessagePace::EveryCall);
+        QCOMPARE(handled, i);
+    }
+
+    // A WhenDue call right after a handling is skipped. The test's clock starts before that
+    // handling, so it runs at least as long as the window's; on a machine too slow to make the
+    // second call within the interval the round is not counted and tried again.
+    bool skipped = false;
+    for (int round = 0; round < 50 && !skipped; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        w.ProcessMessages(MessagePace::EveryCall);
+        const int before = handled;
+        post();
+        w.ProcessMessages(MessagePace::WhenDue);
+        if (clock.elapsed() < QtWindow::kMessagesInterval) {
+            QCOMPARE(handled, before);
+            skipped = true;
+        }
+    }
+    QVERIFY(skipped);
+
+    // Once the interval has passed, WhenDue handles the queue, the skipped event included.
+    const int before = handled;
+    std::this_thread::sleep_for(std::chrono::milliseconds(QtWindow::kMessagesInterval + 2));
+    post();
+    w.ProcessMessages(MessagePace::WhenDue);
+    QCOMPARE(handled, before + 2);
 }
 
 void WindowTest::focusAskedBeforeShowIsGivenOnShow() {

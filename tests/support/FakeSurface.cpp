@@ -130,8 +130,9 @@ void FakeSurface::ShowMessage(const std::string& text) {
     }
 }
 
-void FakeSurface::ProcessMessages() {
+void FakeSurface::ProcessMessages(MessagePace aPace) {
     ++processMessagesCount;
+    paces.push_back(aPace);
     if (onProcessMessages) {
         onProcessMessages();
     }

@@ -48,7 +48,7 @@ class FakeSurface : public IWindowSurface {
     void SetMinWidth(int width) override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     void ShowMessage(const std::string& text) override;
-    void ProcessMessages() override;
+    void ProcessMessages(MessagePace aPace) override;
     bool ExecuteFileDialog(std::string& path) override;
     void SetLookupItems(Control box, const std::vector<std::string>& names) override;
     void SetLookupShown(Control box, int index) override;
@@ -66,6 +66,7 @@ class FakeSurface : public IWindowSurface {
     std::map<Control, int> lookupShown;
     MemTable* gridSource = nullptr;
     int processMessagesCount = 0;
+    std::vector<MessagePace> paces;  // the pace asked by each ProcessMessages call
 
     // --- what the test sets ---
     std::deque<int> boxAnswers;                          // answers of MessageBox; IDOK when empty
