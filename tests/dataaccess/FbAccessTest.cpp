@@ -235,6 +235,41 @@ TEST_P(DataAccess, ClosingTheConnectionRollsBackOpenTransactions) {
     EXPECT_EQ(RateOf(target, 1), 0);
 }
 
+TEST_P(DataAccess, ALostConnectionFailsItsRequestsAndClosesQuietly) {
+    Objects o(target);
+    o.source.Open();  // a result left open: its cursor goes with the connection
+    o.trWrite.StartTransaction();
+    Dataset me(o.db, o.trRead, "T.dsMe", "select current_connection as \"A\" from rdb$database");
+    me.Open();
+    const auto attachment = static_cast<std::int32_t>(me.FieldAsInteger("A"));
+
+    // Another attachment ends this one, as an administrator would.
+    Objects admin(target);
+    Query kill(admin.db, admin.trWrite, "Admin.qKill",
+               "delete from mon$attachments where mon$attachment_id = :\"A\"");
+    kill.SetParamInt("A", attachment);
+    kill.ExecQuery();
+
+    try {
+        o.Goods(10);
+        FAIL() << "the goods query ran on a lost connection";
+    } catch (const EFIBInterBaseError& e) {
+        EXPECT_EQ(e.Message().rfind("RatemendForm.dsListItems:\r\n", 0), 0u) << e.Message();
+    }
+    // The result, both transactions and the attachment are all gone without an error.
+    EXPECT_NO_THROW(o.db.Close());
+    EXPECT_FALSE(o.db.Connected());
+    EXPECT_FALSE(o.source.Active());
+    EXPECT_FALSE(o.trRead.Active());
+    EXPECT_FALSE(o.trWrite.Active());
+
+    // The same objects work on a new connection.
+    o.db.Open();
+    EXPECT_EQ(o.Goods(10), (std::vector<std::int64_t>{1, 2, 3}));
+    o.Move(3, 20);
+    EXPECT_EQ(RateOf(target, 3), 20);
+}
+
 TEST_P(DataAccess, EachStatementIsPreparedOncePerConnection) {
     Objects o(target);
     Dataset me(o.db, o.trRead, "T.dsMe", "select current_connection as \"A\" from rdb$database");
