@@ -1,9 +1,6 @@
 #include "RatemendForm.h"
 
-#include <iterator>
-
 #include "IniSettings.h"
-#include "Statements.h"
 #include "Utils.h"
 
 namespace rm {
@@ -31,10 +28,6 @@ const char* const kLibraryMissingCompare =
 
 const char* const kTickedFilter = "(SelField = 1)";
 
-std::vector<std::string> Lines(const char* const (&lines)[4]) {
-    return {std::begin(lines), std::end(lines)};
-}
-
 std::string ErrorTypeName(const std::exception& e) {
     if (const auto* err = dynamic_cast<const EError*>(&e)) {
         return err->TypeName();
@@ -52,16 +45,7 @@ std::string ErrorMessage(const std::exception& e) {
 }  // namespace
 
 TRatemendForm::TRatemendForm(IWindowSurface& surface, std::string appTitle)
-    : Database("RatemendForm.Database"),
-      TrDefRead(Database, "RatemendForm.TrDefRead", Lines(sql::kTrReadParams)),
-      TrDefWrite(Database, "RatemendForm.TrDefWrite", Lines(sql::kTrWriteParams)),
-      dsNDSSelectSource(Database, TrDefRead, "RatemendForm.dsNDSSelectSource",
-                        sql::kRateListSource),
-      dsNDSSelectTarget(Database, TrDefRead, "RatemendForm.dsNDSSelectTarget",
-                        sql::kRateListTarget),
-      dsListItems(Database, TrDefRead, "RatemendForm.dsListItems", sql::kListItems),
-      qApplyNDS(Database, TrDefWrite, "RatemendForm.qApplyNDS", sql::kApplyNDS),
-      MemTableData("MemTableData"),
+    : MemTableData("MemTableData"),
       cblNDSSelectSource(surface, Control::cblNDSSelectSource, dsNDSSelectSource, "NdsID", "Name"),
       cblNDSSelectTarget(surface, Control::cblNDSSelectTarget, dsNDSSelectTarget, "NdsID", "Name"),
       fSurface(surface),

@@ -36,9 +36,7 @@ class Database {
     // Connection target: path alone or host:path (host/port:path too). Only while closed.
     void SetDBName(const std::string& target);
     const std::string& DBName() const;
-    // The attach parameter lines, in order: "lc_ctype=UTF-8", "password=...", "user_name=SYSDBA".
-    // Replaced only while closed; the utility keeps these, tests replace them to be refused a
-    // login.
+    // The attach parameter lines, e.g. "lc_ctype=UTF-8"; none until set. Only while closed.
     const std::vector<std::string>& DBParams() const;
     void SetDBParams(std::vector<std::string> lines);
     int SQLDialect() const { return 3; }

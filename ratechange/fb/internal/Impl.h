@@ -23,7 +23,7 @@ struct StatementPart;
 struct DatabaseImpl {
     std::string componentPath;
     std::string dbName;
-    std::vector<std::string> params{"lc_ctype=UTF-8", "password=vorplin", "user_name=SYSDBA"};
+    std::vector<std::string> params;
     const Client* client = nullptr;
     StatusHolder status;  // of the loaded library, made at the first open
     Ref<Firebird::IAttachment> att;
