@@ -14,7 +14,9 @@
 #include <stdexcept>
 
 #include "BareClient.h"
+#include "Components.h"
 #include "FbAccess.h"
+#include "Statements.h"
 
 namespace rm::bench {
 
@@ -22,7 +24,6 @@ using namespace Firebird;
 
 namespace {
 
-using test::bare::AddString;
 using test::bare::Master;
 using test::bare::Status;
 
@@ -111,10 +112,7 @@ struct Prepared {
 // ---------------------------------------------------------------------------------------------
 
 BareDb::BareDb(const std::string& target) {
-    std::vector<unsigned char> dpb{isc_dpb_version1};
-    AddString(dpb, isc_dpb_user_name, "SYSDBA");
-    AddString(dpb, isc_dpb_password, "vorplin");
-    AddString(dpb, isc_dpb_lc_ctype, "UTF8");
+    const auto dpb = fb::AttachParameterBlock(ParamLines(sql::kDBParams));
     Status st;
     fAtt = Master()->getDispatcher()->attachDatabase(&st, target.c_str(),
                                                      static_cast<unsigned>(dpb.size()), dpb.data());

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "BareLoops.h"
-#include "FbAccess.h"
+#include "Components.h"
 #include "RatemendForm.h"
 #include "Statements.h"
 #include "TestDb.h"
@@ -164,12 +164,11 @@ class Bench {
         const std::string db = FreshCopy();
         double ms = 0;
         {
-            fb::Database conn("Bench.Database");
+            RatemendComponents layer;
+            fb::Database& conn = layer.Database;
             conn.SetDBName(Target(db));
             conn.Open();
-            fb::Transaction tr(conn, "Bench.TrDefWrite",
-                               {"write", "nowait", "rec_version", "read_committed"});
-            fb::Query q(conn, tr, "Bench.qApplyNDS", sql::kApplyNDS);
+            fb::Query& q = layer.qApplyNDS;
             const auto start = std::chrono::steady_clock::now();
             for (int id = 1; id <= kTicked; ++id) {
                 q.SetParamInt("NdsID", kTargetRate);

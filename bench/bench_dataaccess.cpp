@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Components.h"
 #include "FbAccess.h"
 #include "Statements.h"
 #include "TestDb.h"
@@ -43,10 +44,6 @@ double Seconds(const std::function<void()>& f) {
     return best;
 }
 
-std::vector<std::string> Lines(const char* const (&p)[4]) {
-    return {p, p + 4};
-}
-
 // ---- the bare baseline ----------------------------------------------------------------------
 
 struct Bare {
@@ -69,14 +66,15 @@ struct Bare {
         }
     }
     void Attach(const std::string& target) {
-        const unsigned char dpb[] = {1, 48,  5,   'U', 'T', 'F', '-', '8', 29,
-                                     7, 'v', 'o', 'r', 'p', 'l', 'i', 'n', 28,
-                                     6, 'S', 'Y', 'S', 'D', 'B', 'A'};
-        att = master->getDispatcher()->attachDatabase(&st, target.c_str(), sizeof dpb, dpb);
+        const auto dpb = fb::AttachParameterBlock(ParamLines(sql::kDBParams));
+        att = master->getDispatcher()->attachDatabase(
+            &st, target.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
         Check();
     }
     ITransaction* Start(bool write) {
-        const unsigned char tpb[] = {3, static_cast<unsigned char>(write ? 9 : 8), 7, 17, 15};
+        const unsigned char tpb[] = {
+            isc_tpb_version3, static_cast<unsigned char>(write ? isc_tpb_write : isc_tpb_read),
+            isc_tpb_nowait, isc_tpb_rec_version, isc_tpb_read_committed};
         ITransaction* t = att->startTransaction(&st, sizeof tpb, tpb);
         Check();
         return t;
@@ -84,7 +82,7 @@ struct Bare {
     IMessageMetadata* IntParams(unsigned n) {
         IMetadataBuilder* b = master->getMetadataBuilder(&st, n);
         for (unsigned i = 0; i < n; ++i) {
-            b->setType(&st, i, 496 + 1);
+            b->setType(&st, i, SQL_LONG + 1);
             b->setLength(&st, i, 4);
         }
         IMessageMetadata* m = b->getMetadata(&st);
@@ -118,12 +116,11 @@ int main(int argc, char** argv) {
             "'Товар номер ' || :i || ', упаковка 1 шт.', 10, 1, 796); i = i + 1; end end;\n");
 
     // 1. The goods query.
-    fb::Database db;
+    RatemendComponents window;
+    fb::Database& db = window.Database;
     db.SetDBName(target);
     db.Open();
-    fb::Transaction trRead(db, "RatemendForm.TrDefRead", Lines(sql::kTrReadParams));
-    fb::Transaction trWrite(db, "RatemendForm.TrDefWrite", Lines(sql::kTrWriteParams));
-    fb::Dataset items(db, trRead, "RatemendForm.dsListItems", sql::kListItems);
+    fb::Dataset& items = window.dsListItems;
     long layerRows = 0;
     auto layerFetch = [&](bool unidirectional) {
         return Seconds([&] {
@@ -189,7 +186,7 @@ int main(int argc, char** argv) {
                 layerBuffered / bareFetch);
 
     // 2. The update statement, one full commit per execution; items alternate between rates.
-    fb::Query apply(db, trWrite, "RatemendForm.qApplyNDS", sql::kApplyNDS);
+    fb::Query& apply = window.qApplyNDS;
     int round = 0;
     const double layerUpdate = Seconds([&] {
         const int nds = round++ % 2 ? 10 : 20;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "BareLoops.h"
-#include "FbAccess.h"
+#include "Components.h"
 #include "GoodsGridView.h"
 #include "RatemendForm.h"
 #include "Statements.h"
@@ -64,11 +64,11 @@ int Run() {
     // The data-access layer alone: the same query walked row by row, nothing copied.
     double layerMs = 0;
     {
-        fb::Database conn("Bench.Database");
+        RatemendComponents layer;
+        fb::Database& conn = layer.Database;
         conn.SetDBName(db);
         conn.Open();
-        fb::Transaction tr(conn, "Bench.Tr", {"read", "nowait", "rec_version", "read_committed"});
-        fb::Dataset ds(conn, tr, "Bench.ds", sql::kListItems);
+        fb::Dataset& ds = layer.dsListItems;
         ds.SetUnidirectional(true);
         ds.SetParamInt("NdsID", 0);
         int rows = 0;

@@ -1,3 +1,4 @@
+// The error types: the message texts of EOSError and the status codes EFIBInterBaseError carries.
 #include "Errors.h"
 
 #include <algorithm>

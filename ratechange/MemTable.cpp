@@ -1,3 +1,5 @@
+// The in-memory goods list: its columns, records, filter, walk over the shown rows, pending edit
+// and the counted suspension of its observers.
 #include "MemTable.h"
 
 #include <charconv>

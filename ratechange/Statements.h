@@ -4,6 +4,8 @@
 
 namespace rm::sql {
 
+// The texts stand line for line as the server gets them.
+// clang-format off
 inline constexpr const char* kRateListTarget =
     "select\r\n"
     "  \"NdsID\",\r\n"
@@ -48,8 +50,12 @@ inline constexpr const char* kApplyNDS =
     "WHERE\r\n"
     "  \"ItemID\" = :\"ItemID\";\r\n";
 
+// Attach parameter lines of the connection, in this order.
+inline constexpr const char* kDBParams[] = {"lc_ctype=UTF-8", "password=vorplin", "user_name=SYSDBA"};
+
 // Transaction parameter lines.
 inline constexpr const char* kTrReadParams[] = {"read", "nowait", "rec_version", "read_committed"};
 inline constexpr const char* kTrWriteParams[] = {"write", "nowait", "rec_version", "read_committed"};
+// clang-format on
 
 }  // namespace rm::sql

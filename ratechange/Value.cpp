@@ -1,3 +1,4 @@
+// Reading field values as integers and as text, as the datasets and the goods list do.
 #include "Value.h"
 
 #include <charconv>

@@ -1,10 +1,7 @@
 #include "RatemendForm.h"
 
-#include <iterator>
-
 #include "FormSupport.h"
 #include "IniSettings.h"
-#include "Statements.h"
 #include "Utils.h"
 
 namespace rm {
@@ -26,23 +23,10 @@ const char* const kLibraryMissingText = "Не найденна системна�
 const char* const kLibraryMissingCompare =
     "System Error.  Code: 126.\r\nНе найден указанный модуль";
 
-std::vector<std::string> Lines(const char* const (&lines)[4]) {
-    return {std::begin(lines), std::end(lines)};
-}
-
 }  // namespace
 
 TRatemendForm::TRatemendForm(IWindowSurface& surface, std::string appTitle)
-    : Database("RatemendForm.Database"),
-      TrDefRead(Database, "RatemendForm.TrDefRead", Lines(sql::kTrReadParams)),
-      TrDefWrite(Database, "RatemendForm.TrDefWrite", Lines(sql::kTrWriteParams)),
-      dsNDSSelectSource(Database, TrDefRead, "RatemendForm.dsNDSSelectSource",
-                        sql::kRateListSource),
-      dsNDSSelectTarget(Database, TrDefRead, "RatemendForm.dsNDSSelectTarget",
-                        sql::kRateListTarget),
-      dsListItems(Database, TrDefRead, "RatemendForm.dsListItems", sql::kListItems),
-      qApplyNDS(Database, TrDefWrite, "RatemendForm.qApplyNDS", sql::kApplyNDS),
-      MemTableData("MemTableData"),
+    : MemTableData("MemTableData"),
       cblNDSSelectSource(surface, Control::cblNDSSelectSource, dsNDSSelectSource, "NdsID", "Name"),
       cblNDSSelectTarget(surface, Control::cblNDSSelectTarget, dsNDSSelectTarget, "NdsID", "Name"),
       fSurface(surface),

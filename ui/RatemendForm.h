@@ -6,14 +6,15 @@
 #include <string>
 
 #include "ApplyJournal.h"
-#include "FbAccess.h"
+#include "Components.h"
 #include "LookupBox.h"
 #include "MemTable.h"
 #include "WindowSurface.h"
 
 namespace rm {
 
-class TRatemendForm : public IWindowEvents {
+// Owns the data-access components (RatemendComponents: Database, TrDefRead, ..., qApplyNDS).
+class TRatemendForm : public IWindowEvents, public RatemendComponents {
   public:
     // appTitle: the application title (executable file name up to its first full stop),
     // caption of the standard error box.
@@ -60,14 +61,7 @@ class TRatemendForm : public IWindowEvents {
     bool IsRunProcess() const { return fIsRunProcess; }
     bool SetCancel() const { return fSetCancel; }
 
-    // Components.
-    fb::Database Database;
-    fb::Transaction TrDefRead;
-    fb::Transaction TrDefWrite;
-    fb::Dataset dsNDSSelectSource;
-    fb::Dataset dsNDSSelectTarget;
-    fb::Dataset dsListItems;
-    fb::Query qApplyNDS;
+    // Components besides the data access.
     MemTable MemTableData;
     LookupBox cblNDSSelectSource;
     LookupBox cblNDSSelectTarget;

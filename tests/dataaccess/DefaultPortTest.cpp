@@ -5,8 +5,7 @@
 
 #include <filesystem>
 
-#include "FbAccess.h"
-#include "Statements.h"
+#include "Components.h"
 #include "TestDb.h"
 
 namespace {
@@ -23,17 +22,16 @@ TEST(DefaultPort, HostNameAndPathReachThePrivateServer) {
     char host[256] = {};
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
 
-    Database db;
+    RatemendComponents window;
+    Database& db = window.Database;
     db.SetDBName(std::string(host) + ":" + path);
     db.Open();
-    Transaction tr(db, "RatemendForm.TrDefRead",
-                   {"read", "nowait", "rec_version", "read_committed"});
-    Dataset ds(db, tr, "T.ds",
+    Dataset ds(db, window.TrDefRead, "T.ds",
                "select mon$remote_protocol as \"P\" from mon$attachments "
                "where mon$attachment_id = current_connection");
     ds.Open();
     EXPECT_EQ(ds.FieldAsString("P"), "TCPv4");
-    Dataset rates(db, tr, "RatemendForm.dsNDSSelectSource", sql::kRateListSource);
+    Dataset& rates = window.dsNDSSelectSource;
     rates.Open();
     EXPECT_EQ(rates.FieldAsString("Name"), "Без НДС");
     db.Close();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Components.h"
 #include "FbAccess.h"
 #include "Statements.h"
 #include "TestDb.h"
@@ -17,19 +18,15 @@ using namespace rm;
 using namespace rm::fb;
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const char* const (&params)[4]) {
-    return {params, params + 4};
-}
-
-// The window's data-access objects, named as in the window.
-struct Objects {
-    Database db{"RatemendForm.Database"};
-    Transaction trRead{db, "RatemendForm.TrDefRead", Lines(sql::kTrReadParams)};
-    Transaction trWrite{db, "RatemendForm.TrDefWrite", Lines(sql::kTrWriteParams)};
-    Dataset source{db, trRead, "RatemendForm.dsNDSSelectSource", sql::kRateListSource};
-    Dataset target{db, trRead, "RatemendForm.dsNDSSelectTarget", sql::kRateListTarget};
-    Dataset items{db, trRead, "RatemendForm.dsListItems", sql::kListItems};
-    Query apply{db, trWrite, "RatemendForm.qApplyNDS", sql::kApplyNDS};
+// The window's data-access components, with short names for the tests below.
+struct Objects : RatemendComponents {
+    fb::Database& db = Database;
+    Transaction& trRead = TrDefRead;
+    Transaction& trWrite = TrDefWrite;
+    Dataset& source = dsNDSSelectSource;
+    Dataset& target = dsNDSSelectTarget;
+    Dataset& items = dsListItems;
+    Query& apply = qApplyNDS;
 
     explicit Objects(const std::string& target) {
         db.SetDBName(target);
@@ -71,9 +68,8 @@ insert into "dcItems" values (6, 'Чужая ставка', 'Товар с не�
 // The current rate of an item, read through a connection of its own.
 std::int64_t RateOf(const std::string& target, std::int32_t item) {
     Database db("Check.Database");
-    db.SetDBName(target);
-    db.Open();
-    Transaction tr(db, "Check.Tr", Lines(sql::kTrReadParams));
+    OpenAsTheWindow(db, target);
+    Transaction tr(db, "Check.Tr", ParamLines(sql::kTrReadParams));
     Dataset ds(db, tr, "Check.ds", "select \"NdsID\" from \"dcItems\" where \"ItemID\" = :\"ID\"");
     ds.SetParamInt("ID", item);
     ds.Open();
@@ -235,6 +231,41 @@ TEST_P(DataAccess, ClosingTheConnectionRollsBackOpenTransactions) {
     EXPECT_EQ(RateOf(target, 1), 0);
 }
 
+TEST_P(DataAccess, ALostConnectionFailsItsRequestsAndClosesQuietly) {
+    Objects o(target);
+    o.source.Open();  // a result left open: its cursor goes with the connection
+    o.trWrite.StartTransaction();
+    Dataset me(o.db, o.trRead, "T.dsMe", "select current_connection as \"A\" from rdb$database");
+    me.Open();
+    const auto attachment = static_cast<std::int32_t>(me.FieldAsInteger("A"));
+
+    // Another attachment ends this one, as an administrator would.
+    Objects admin(target);
+    Query kill(admin.db, admin.trWrite, "Admin.qKill",
+               "delete from mon$attachments where mon$attachment_id = :\"A\"");
+    kill.SetParamInt("A", attachment);
+    kill.ExecQuery();
+
+    try {
+        o.Goods(10);
+        FAIL() << "the goods query ran on a lost connection";
+    } catch (const EFIBInterBaseError& e) {
+        EXPECT_EQ(e.Message().rfind("RatemendForm.dsListItems:\r\n", 0), 0u) << e.Message();
+    }
+    // The result, both transactions and the attachment are all gone without an error.
+    EXPECT_NO_THROW(o.db.Close());
+    EXPECT_FALSE(o.db.Connected());
+    EXPECT_FALSE(o.source.Active());
+    EXPECT_FALSE(o.trRead.Active());
+    EXPECT_FALSE(o.trWrite.Active());
+
+    // The same objects work on a new connection.
+    o.db.Open();
+    EXPECT_EQ(o.Goods(10), (std::vector<std::int64_t>{1, 2, 3}));
+    o.Move(3, 20);
+    EXPECT_EQ(RateOf(target, 3), 20);
+}
+
 TEST_P(DataAccess, EachStatementIsPreparedOncePerConnection) {
     Objects o(target);
     Dataset me(o.db, o.trRead, "T.dsMe", "select current_connection as \"A\" from rdb$database");
@@ -245,10 +276,9 @@ TEST_P(DataAccess, EachStatementIsPreparedOncePerConnection) {
     // The ids the server gives the goods query and the update of that attachment, seen from
     // outside; a statement prepared again would get a new id.
     Database mon("Mon.Database");
-    mon.SetDBName(target);
-    mon.Open();
+    OpenAsTheWindow(mon, target);
     auto statementIds = [&] {
-        Transaction tr(mon, "Mon.Tr", Lines(sql::kTrReadParams));
+        Transaction tr(mon, "Mon.Tr", ParamLines(sql::kTrReadParams));
         Dataset st(mon, tr, "Mon.ds",
                    "select mon$statement_id as \"S\" from mon$statements "
                    "where mon$attachment_id = :\"A\" and (mon$sql_text containing "
@@ -418,12 +448,18 @@ TEST(ParameterText, PlaceholdersKeepTheTextLength) {
 }
 
 TEST(ParameterBlocks, AsTheWindowDefinesThem) {
-    Database db;
+    RatemendComponents window;
+    const Database& db = window.Database;
     EXPECT_EQ(db.LibraryName, DefaultLibraryName());
     EXPECT_EQ(db.DBParams(),
               (std::vector<std::string>{"lc_ctype=UTF-8", "password=vorplin", "user_name=SYSDBA"}));
-    Transaction r(db, "R", Lines(sql::kTrReadParams));
-    Transaction w(db, "W", Lines(sql::kTrWriteParams));
+    const auto dpb = AttachParameterBlock(db.DBParams());
+    const std::string attachBlock = std::string{isc_dpb_version1, isc_dpb_lc_ctype, 5} + "UTF-8" +
+                                    std::string{isc_dpb_password, 7} + "vorplin" +
+                                    std::string{isc_dpb_user_name, 6} + "SYSDBA";
+    EXPECT_EQ(std::string(dpb.begin(), dpb.end()), attachBlock);
+    const Transaction& r = window.TrDefRead;
+    const Transaction& w = window.TrDefWrite;
     EXPECT_EQ(r.ParameterBlock(),
               (std::vector<std::uint8_t>{isc_tpb_version3, isc_tpb_read, isc_tpb_nowait,
                                          isc_tpb_rec_version, isc_tpb_read_committed}));
@@ -454,7 +490,8 @@ TEST_F(DataAccessLocal, LibraryLoadFailuresAndTheRetryAtTheNextOpen) {
     const std::string path = dir + "/p.fdb";
     test::CreateProductDb(path);
     for (const auto& c : cases) {
-        Database db;
+        RatemendComponents window;
+        Database& db = window.Database;
         db.SetDBName(path);
         db.LibraryName = c.library;
         try {
@@ -516,7 +553,8 @@ TEST_F(DataAccessLocal, AttachFailuresCarryTheLibraryTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Database db;
+        RatemendComponents window;
+        Database& db = window.Database;
         db.SetDBName(c.target);
         if (!c.params.empty())
             db.SetDBParams(c.params);

@@ -6,8 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include "Components.h"
 #include "FakeSurface.h"
 #include "RatemendForm.h"
+#include "Statements.h"
 #include "TestDb.h"
 
 namespace rm::test {
@@ -75,9 +77,8 @@ class FormFixture {
 // Ids of the goods of a rate, read straight from the database.
 inline std::vector<std::int64_t> IdsOfRate(const std::string& target, int ndsId) {
     fb::Database db("Test.Database");
-    db.SetDBName(target);
-    db.Open();
-    fb::Transaction tr(db, "Test.Tr", {"read", "nowait", "rec_version", "read_committed"});
+    OpenAsTheWindow(db, target);
+    fb::Transaction tr(db, "Test.Tr", ParamLines(sql::kTrReadParams));
     fb::Dataset ds(db, tr, "Test.ds",
                    "select \"ItemID\" from \"dcItems\" where \"NdsID\" = :\"NdsID\" "
                    "order by \"ItemID\"");

@@ -162,9 +162,8 @@ TEST(FormApply, FailureOnALockedRowIsReportedWithTheCountMoved) {
     f.Tick({0, 1, 2, 3});
     // Another attachment holds item 103 (the third ticked row) locked by an uncommitted update.
     rm::fb::Database other("Test.Other");
-    other.SetDBName(f.dbPath);
-    other.Open();
-    rm::fb::Transaction tr(other, "Test.Tr", {"write", "nowait", "rec_version", "read_committed"});
+    rm::OpenAsTheWindow(other, f.dbPath);
+    rm::fb::Transaction tr(other, "Test.Tr", rm::ParamLines(rm::sql::kTrWriteParams));
     rm::fb::Query hold(other, tr, "Test.Hold",
                        "update \"dcItems\" set \"UnitID\" = 3 where \"ItemID\" = 103");
     hold.SetAutoCommit(false);

@@ -1,6 +1,8 @@
 #include "TestDb.h"
 
 #include "BareClient.h"
+#include "Components.h"
+#include "Statements.h"
 
 #include <dlfcn.h>
 #include <firebird/Interface.h>
@@ -26,15 +28,9 @@ using bare::Status;
 
 namespace {
 
-constexpr const char* kUser = "SYSDBA";
-constexpr const char* kPassword = "vorplin";
-
+// The window's login and connection character set.
 std::vector<unsigned char> BaseDpb() {
-    std::vector<unsigned char> dpb{isc_dpb_version1};
-    AddString(dpb, isc_dpb_user_name, kUser);
-    AddString(dpb, isc_dpb_password, kPassword);
-    AddString(dpb, isc_dpb_lc_ctype, "UTF8");
-    return dpb;
+    return fb::AttachParameterBlock(ParamLines(sql::kDBParams));
 }
 
 IAttachment* Attach(const std::string& target) {

@@ -1,0 +1,27 @@
+// The window's components wired together, named as the window names them.
+#include "Components.h"
+
+#include "Statements.h"
+
+namespace rm {
+
+RatemendComponents::RatemendComponents()
+    : Database("RatemendForm.Database"),
+      TrDefRead(Database, "RatemendForm.TrDefRead", ParamLines(sql::kTrReadParams)),
+      TrDefWrite(Database, "RatemendForm.TrDefWrite", ParamLines(sql::kTrWriteParams)),
+      dsNDSSelectSource(Database, TrDefRead, "RatemendForm.dsNDSSelectSource",
+                        sql::kRateListSource),
+      dsNDSSelectTarget(Database, TrDefRead, "RatemendForm.dsNDSSelectTarget",
+                        sql::kRateListTarget),
+      dsListItems(Database, TrDefRead, "RatemendForm.dsListItems", sql::kListItems),
+      qApplyNDS(Database, TrDefWrite, "RatemendForm.qApplyNDS", sql::kApplyNDS) {
+    Database.SetDBParams(ParamLines(sql::kDBParams));
+}
+
+void OpenAsTheWindow(fb::Database& db, const std::string& target) {
+    db.SetDBParams(ParamLines(sql::kDBParams));
+    db.SetDBName(target);
+    db.Open();
+}
+
+}  // namespace rm

@@ -1,0 +1,41 @@
+// The update statement: each execution starts its transaction when needed, runs the prepared
+// statement with the bound parameters and, when it succeeded, commits fully.
+#include "Query.h"
+
+#include "internal/Impl.h"
+
+namespace rm::fb {
+
+using namespace Firebird;
+using detail::QueryImpl;
+
+Query::Query(Database& db, Transaction& tr, std::string componentPath, std::string sql)
+    : fImpl(std::make_unique<QueryImpl>(db, tr, std::move(componentPath), std::move(sql))) {}
+
+Query::~Query() = default;
+
+const std::string& Query::SQL() const {
+    return fImpl->text;
+}
+
+void Query::SetParamInt(const std::string& name, std::int32_t value) {
+    fImpl->SetParam(name, value);
+}
+
+void Query::ExecQuery() {
+    auto& q = *fImpl;
+    ITransaction* tra = q.Begin();
+    auto st = q.db->StatusFor(q.componentPath);
+    // A failure goes to the caller with the transaction left as it is.
+    q.prepared.stmt->execute(&st, tra, q.prepared.inMeta.Get(), q.prepared.InData(), nullptr,
+                             nullptr);
+    if (q.autoCommit) {
+        q.tr->End(true);
+    }
+}
+
+void Query::SetAutoCommit(bool on) {
+    fImpl->autoCommit = on;
+}
+
+}  // namespace rm::fb
