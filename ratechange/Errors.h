@@ -10,14 +10,14 @@
 namespace rm {
 
 class EError : public std::exception {
-public:
+  public:
     EError(std::string typeName, std::string message)
         : fTypeName(std::move(typeName)), fMessage(std::move(message)) {}
     const std::string& TypeName() const noexcept { return fTypeName; }
     const std::string& Message() const noexcept { return fMessage; }
     const char* what() const noexcept override { return fMessage.c_str(); }
 
-private:
+  private:
     std::string fTypeName;
     std::string fMessage;
 };
@@ -25,17 +25,17 @@ private:
 // Operating-system failure, e.g. the client library cannot be loaded.
 // Message: "System Error.  Code: %d." CR LF "%s".
 class EOSError : public EError {
-public:
+  public:
     EOSError(int code, const std::string& systemText);
     int Code() const noexcept { return fCode; }
 
-private:
+  private:
     int fCode;
 };
 
 // Error reported by the Firebird client library or the server.
 class EFIBInterBaseError : public EError {
-public:
+  public:
     EFIBInterBaseError(std::string message, int sqlCode, std::vector<long> gdsCodes)
         : EError("EFIBInterBaseError", std::move(message)),
           fSqlCode(sqlCode),
@@ -45,14 +45,14 @@ public:
     const std::vector<long>& GdsCodes() const noexcept { return fGdsCodes; }
     bool HasGdsCode(long code) const noexcept;
 
-private:
+  private:
     int fSqlCode;
     std::vector<long> fGdsCodes;
 };
 
 // Dataset-level misuse: a closed dataset, an unknown field or parameter, ...
 class EDatabaseError : public EError {
-public:
+  public:
     explicit EDatabaseError(std::string message) : EError("EDatabaseError", std::move(message)) {}
 };
 
