@@ -336,6 +336,16 @@ void GoodsGridView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void GoodsGridView::keyPressEvent(QKeyEvent* event) {
+    // Tab moves within the grid; Ctrl+Tab leaves it for the next control in tab order,
+    // Ctrl+Shift+Tab for the one before (the view's own focusNextPrevChild stays in the grid).
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back =
+            event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         const int row = CurrentRow();
         if (row >= 0) {
