@@ -91,6 +91,7 @@ class TRatemendForm : public IWindowEvents {
     void Apply_ShortEnding();
     template <typename Fn>
     void Apply_Journal(Fn&& record);
+    void Apply_JournalNotice();
     void ShowConnectError(const std::exception& e);
 
     IWindowSurface& fSurface;
