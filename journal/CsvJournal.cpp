@@ -125,7 +125,7 @@ bool CsvApplyJournal::CreateIn(const fs::path& folder, std::string& reason) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        reason = ec.message();
+        reason = journal::ErrorText(ec);
         return false;
     }
     const journal::LocalTime now = journal::Now();

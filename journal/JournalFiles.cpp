@@ -6,6 +6,9 @@
 #include <system_error>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -26,8 +29,23 @@ const char* const kLogsFolder = "Logs";
 
 #ifdef _WIN32
 
+// The system's own text of an error code, in UTF-8 (the narrow texts of the runtime are in the
+// ANSI code page).
 std::string WindowsErrorText(DWORD code) {
-    return std::system_category().message(static_cast<int>(code));
+    wchar_t* buf = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
+    std::wstring text(buf != nullptr ? buf : L"", n);
+    LocalFree(buf);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' ||
+                             text.back() == L'.')) {
+        text.pop_back();
+    }
+    if (text.empty()) {
+        return "error " + std::to_string(code);
+    }
+    return Utf8FromPath(fs::path(text));
 }
 
 #else
@@ -39,6 +57,15 @@ std::string ErrnoText(int code) {
 #endif
 
 }  // namespace
+
+std::string ErrorText(const std::error_code& error) {
+#ifdef _WIN32
+    if (error.category() == std::system_category()) {
+        return WindowsErrorText(static_cast<DWORD>(error.value()));
+    }
+#endif
+    return error.message();
+}
 
 fs::path PathFromUtf8(const std::string& text) {
     return fs::path(std::u8string(text.begin(), text.end()));

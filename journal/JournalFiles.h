@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace rm::journal {
 
@@ -17,6 +18,9 @@ std::filesystem::path WorkingLogsFolder();
 // $XDG_DATA_HOME/Ratemend/Logs (else ~/.local/share/Ratemend/Logs) elsewhere. Empty when the
 // system names no such folder.
 std::filesystem::path UserLogsFolder();
+
+// The text of an error of the file system, in UTF-8.
+std::string ErrorText(const std::error_code& error);
 
 // A path from UTF-8 text, and back.
 std::filesystem::path PathFromUtf8(const std::string& text);
