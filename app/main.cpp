@@ -1,15 +1,17 @@
-// The program entry: the application object, the one main window and its logic, the message
-// loop. An error that escapes a handler while the loop runs is shown in the standard error box
-// and the loop goes on.
+// The program entry: the application object with Qt's Russian texts, the one main window and its
+// logic, the journal of the apply runs, the message loop. An error that escapes a handler while
+// the loop runs is shown in the standard error box and the loop goes on.
 #include <QApplication>
 #include <QFileInfo>
 #include <exception>
 #include <functional>
 
+#include "CsvJournal.h"
 #include "MessageBox.h"
 #include "Pictures.h"
 #include "QtWindow.h"
 #include "RatemendForm.h"
+#include "Translations.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ class RatemendApplication : public QApplication {
 
 int main(int argc, char** argv) {
     RatemendApplication app(argc, argv);
+    // The file dialog and the standard buttons speak Russian like the rest of the window.
+    rm::InstallRussianQtTranslations(app);
     QApplication::setWindowIcon(rm::AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("ratemend"));
     // The main window alone decides when the program ends; boxes shown before it is visible
@@ -56,7 +60,10 @@ int main(int argc, char** argv) {
     const QString title = rm::ApplicationTitle(exe);
 
     rm::QtWindow window(title);  // created invisible
+    // Every run is recorded in Logs beside the settings folder (or the user's own folder).
+    rm::CsvApplyJournal journal(rm::DefaultJournalFolders());
     rm::TRatemendForm form(window, title.toStdString());
+    form.SetJournal(&journal);
     auto showError = [&form](const std::exception& e) { form.Application_ShowException(e); };
     window.SetEvents(&form);
     window.SetErrorHandler(showError);

@@ -3,8 +3,9 @@
 // ticked rows, one update and one full commit per item, progress, pending messages, the reload
 // at the end) against a bare loop of the same update text with a transaction started and
 // committed for each item. Every run gets a fresh copy of the same database, so each does the
-// same work. The window runs once on the real Qt window (offscreen) and once on a surface
-// without Qt. Prints figures and ratios; fails only when something breaks.
+// same work. The window runs once on the real Qt window (offscreen), once on a surface without
+// Qt, and once on that surface with the run journal (a line written to the disk after every
+// item). Prints figures and ratios; fails only when something breaks.
 #include <unistd.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 
 #include "BareLoops.h"
 #include "Components.h"
+#include "CsvJournal.h"
 #include "RatemendForm.h"
 #include "Statements.h"
 #include "TestDb.h"
@@ -104,8 +106,8 @@ class Bench {
     }
 
     // The whole apply command; the start-up, the choice of the target rate and the ticks are
-    // not timed.
-    double WindowRun(bool onQt) {
+    // not timed. With the journal, in Logs under the run's working directory.
+    double WindowRun(bool onQt, bool journaled = false) {
         const std::string db = FreshCopy();
         double ms = 0;
         {
@@ -118,7 +120,11 @@ class Bench {
                 QCoreApplication::processEvents();
             }
             IWindowSurface& surface = onQt ? static_cast<IWindowSurface&>(*window) : light;
+            CsvApplyJournal journal(DefaultJournalFolders());
             TRatemendForm form(surface, "Ratemend");
+            if (journaled) {
+                form.SetJournal(&journal);
+            }
             if (window) {
                 window->SetEvents(&form);
             }
@@ -144,6 +150,10 @@ class Bench {
             form.ChangeSelectedNDS();
             QCoreApplication::processEvents();
             reloads.push_back(MsSince(reload));
+            if (journaled) {
+                Expect(journal.TakeNotice().text.empty() && fs::file_size(journal.File()) > 0,
+                       "the journal in Logs");
+            }
             if (window) {
                 progress.push_back(window->progressMs);
                 messages.push_back(window->messagesMs);
@@ -231,7 +241,7 @@ int Run() {
         Fixed(MsSince(start)).c_str());
 
     bench.BareRun();  // warm-up: the engine, the file cache
-    std::vector<double> bare, onQt, alone, layer, built;
+    std::vector<double> bare, onQt, alone, layer, built, journaled;
     // The engine's background work makes a run's time depend on what ran before it, so the
     // order of the kinds is turned round every other round.
     const std::vector<std::function<void()>> kinds = {
@@ -240,6 +250,7 @@ int Run() {
         [&] { alone.push_back(bench.WindowRun(false)); },
         [&] { layer.push_back(bench.LayerRun()); },
         [&] { built.push_back(bench.BareRun(true)); },
+        [&] { journaled.push_back(bench.WindowRun(false, true)); },
     };
     for (int i = 0; i < kRuns; ++i) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -251,6 +262,7 @@ int Run() {
     const double aloneMs = Median(alone);
     const double layerMs = Median(layer);
     const double builtMs = Median(built);
+    const double journaledMs = Median(journaled);
     const double pumpHiddenMs = bench.PumpMs(false);
     const double pumpShownMs = bench.PumpMs(true);
 
@@ -271,6 +283,10 @@ int Run() {
     std::printf("per item: bare loop %s us, window %s us, logic alone %s us\n",
                 Fixed(bareMs * 1000 / kTicked).c_str(), Fixed(qtMs * 1000 / kTicked).c_str(),
                 Fixed(aloneMs * 1000 / kTicked).c_str());
+    Line("apply " + std::to_string(kTicked) + " ticked items", "logic alone with the journal",
+         journaledMs, "logic alone", aloneMs, "-");
+    std::printf("the journal's line, written to the disk after each item: %s us per item\n",
+                Fixed((journaledMs - aloneMs) * 1000 / kTicked).c_str());
     Line("update " + std::to_string(kTicked) + " items", "data-access layer", layerMs, "bare loop",
          bareMs, "-");
     Line("update " + std::to_string(kTicked) + " items", "bare loop, parameter layout built",
@@ -285,8 +301,10 @@ int Run() {
         Fixed(Median(bench.progress)).c_str(), Fixed(Median(bench.messages)).c_str());
     std::printf("the reload that ends the command (goods of the source rate, none left): %s ms\n",
                 Fixed(Median(bench.reloads)).c_str());
-    std::printf("runs (ms): bare loop %s; window %s; logic alone %s; layer %s\n",
-                list(bare).c_str(), list(onQt).c_str(), list(alone).c_str(), list(layer).c_str());
+    std::printf(
+        "runs (ms): bare loop %s; window %s; logic alone %s; with the journal %s; layer %s\n",
+        list(bare).c_str(), list(onQt).c_str(), list(alone).c_str(), list(journaled).c_str(),
+        list(layer).c_str());
     return 0;
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through ctest (the private Firebird
+# Installs what is missing, builds, checks the Debian package (made, installed and started
+# offscreen against a demo database), and runs every test through ctest (the private Firebird
 # server the tests need is started and stopped by ctest itself). Exits non-zero on a failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+"$root/scripts/test-package.sh"
 build="${RATEMEND_BUILD_DIR:-$root/build}"
 cd "$build"
 export QT_QPA_PLATFORM=offscreen

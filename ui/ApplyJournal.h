@@ -27,12 +27,22 @@ struct JournalItem {
     std::string error;  // "<type name>:<message>" for a failed or unknown outcome
 };
 
+// What the operator is to be told about the journal after a run: where it went when that is
+// not the usual place, or that it could not be written.
+struct JournalNotice {
+    std::string text;      // empty: nothing to tell
+    bool problem = false;  // the record is missing or incomplete (else only where it is)
+};
+
 class IApplyJournal {
   public:
     virtual ~IApplyJournal() = default;
     virtual void RunStarted(const JournalRate& source, const JournalRate& target, int total) = 0;
     virtual void ItemDone(const JournalItem& item) = 0;
     virtual void RunEnded() = 0;
+    // Asked once after each run; the window shows a non-empty notice in a box. A journal
+    // decides itself how often the same thing is told.
+    virtual JournalNotice TakeNotice() { return {}; }
 };
 
 }  // namespace rm

@@ -205,6 +205,16 @@ void GoodsGridView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void GoodsGridView::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next or previous control in tab order;
+    // Tab alone keeps moving within the grid.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back =
+            event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);  // the view's own override stays in the grid
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         const int row = CurrentRow();
         if (row >= 0) {

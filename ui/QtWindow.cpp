@@ -388,7 +388,9 @@ void QtWindow::SetMinWidth(int width) {
 }
 
 int QtWindow::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
-    return ExecMessageBox(this, Q(text), Q(caption), flags);
+    // Qt centres a box on its owner; before the window is shown that is an invisible window at
+    // the screen's corner, so such a box goes without an owner and is centred on the screen.
+    return ExecMessageBox(isVisible() ? this : nullptr, Q(text), Q(caption), flags);
 }
 
 void QtWindow::ShowMessage(const std::string& text) {

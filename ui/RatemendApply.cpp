@@ -53,6 +53,7 @@ void TRatemendForm::ApplyChangeNDS() {
                                 ".\r\n" + run.failure,
                             "Ошибка", mb::OK | mb::ICONERROR);
     }
+    Apply_JournalNotice();
 }
 
 // The ticked-rows filter, the count, the equal-rates check and the two confirmations. An error
@@ -152,6 +153,17 @@ template <typename Fn>
 void TRatemendForm::Apply_Journal(Fn&& record) {
     if (fJournal != nullptr) {
         TryQuietly([&] { record(*fJournal); });
+    }
+}
+
+// What the journal has to tell after a run: where it went when not to the usual place, or that
+// the record is missing or incomplete.
+void TRatemendForm::Apply_JournalNotice() {
+    JournalNotice notice;
+    Apply_Journal([&](IApplyJournal& j) { notice = j.TakeNotice(); });
+    if (!notice.text.empty()) {
+        fSurface.MessageBox(notice.text, "Внимание",
+                            mb::OK | (notice.problem ? mb::ICONWARNING : mb::ICONINFORMATION));
     }
 }
 

@@ -85,6 +85,7 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     void Apply_ShortEnding();
     template <typename Fn>
     void Apply_Journal(Fn&& record);
+    void Apply_JournalNotice();
     void ShowConnectError(const std::exception& e);
 
     IWindowSurface& fSurface;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "Components.h"
@@ -93,5 +94,33 @@ inline std::vector<std::int64_t> IdsOfRate(const std::string& target, int ndsId)
     db.Close();
     return ids;
 }
+
+// Another attachment that holds one item locked by an uncommitted update until Release.
+class RowLock {
+  public:
+    RowLock(const std::string& target, int itemId) : fDb("Test.Other") {
+        fDb.SetDBName(target);
+        fDb.Open();
+        fTr = std::make_unique<fb::Transaction>(
+            fDb, "Test.Tr",
+            std::vector<std::string>{"write", "nowait", "rec_version", "read_committed"});
+        fb::Query hold(
+            fDb, *fTr, "Test.Hold",
+            "update \"dcItems\" set \"UnitID\" = 3 where \"ItemID\" = " + std::to_string(itemId));
+        hold.SetAutoCommit(false);
+        hold.ExecQuery();
+    }
+    ~RowLock() { Release(); }
+    void Release() {
+        if (fTr && fTr->Active()) {
+            fTr->Rollback();
+        }
+        fDb.Close();
+    }
+
+  private:
+    fb::Database fDb;
+    std::unique_ptr<fb::Transaction> fTr;
+};
 
 }  // namespace rm::test

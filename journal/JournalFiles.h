@@ -1,0 +1,70 @@
+// What the run journal needs of the operating system: the two folders it may write to, a file
+// created new whose every appended piece is on the disk before the call returns, and the local
+// time. Each platform's calls stay in one small function of JournalFiles.cpp.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace rm::journal {
+
+// Logs beside the Net settings folder, under the working directory (Logs\ on Windows). Empty
+// when the working directory cannot be had.
+std::filesystem::path WorkingLogsFolder();
+
+// The user's own folder for the journals: %APPDATA%\Ratemend\Logs on Windows,
+// $XDG_DATA_HOME/Ratemend/Logs (else ~/.local/share/Ratemend/Logs) elsewhere. Empty when the
+// system names no such folder.
+std::filesystem::path UserLogsFolder();
+
+// The text of an error of the file system, in UTF-8.
+std::string ErrorText(const std::error_code& error);
+
+// A path from UTF-8 text, and back.
+std::filesystem::path PathFromUtf8(const std::string& text);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// A journal file: created new (never one that is already there), written only at its end,
+// and every Append is flushed to the disk before it returns, so that a crash or a power cut
+// right after leaves what was appended.
+class DurableFile {
+  public:
+    DurableFile() = default;
+    ~DurableFile();
+    DurableFile(DurableFile&& other) noexcept;
+    DurableFile& operator=(DurableFile&& other) noexcept;
+    DurableFile(const DurableFile&) = delete;
+    DurableFile& operator=(const DurableFile&) = delete;
+
+    // Creates the file; false when it exists already or cannot be made (error: why).
+    bool CreateNew(const std::filesystem::path& path, std::string& error);
+    // Writes the bytes and makes them durable; false and why on a failure.
+    bool Append(std::string_view bytes, std::string& error);
+    void Close();
+    bool IsOpen() const;
+    // The error of the last failed call was "the file exists already".
+    bool Existed() const { return fExisted; }
+
+  private:
+#ifdef _WIN32
+    void* fHandle = nullptr;
+#else
+    int fFd = -1;
+#endif
+    bool fExisted = false;
+};
+
+struct LocalTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+LocalTime Now();
+
+}  // namespace rm::journal

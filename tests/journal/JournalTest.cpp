@@ -1,0 +1,172 @@
+// The CSV journal on its own: fields as a Russian spreadsheet reads them back, the shape of a
+// run's file, one file per run, a record that survives a crash, and where the files go.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <regex>
+
+#include "CsvJournal.h"
+#include "CsvRead.h"
+#include "ScopedEnv.h"
+
+namespace fs = std::filesystem;
+using rm::CsvApplyJournal;
+using rm::ItemOutcome;
+using rm::test::CsvRows;
+using rm::test::JournalFiles;
+using rm::test::ReadJournal;
+
+namespace {
+
+fs::path FreshDir(const std::string& tag) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("ratemend-journal-" + tag + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::vector<std::string> Header() {
+    return rm::test::ParseCsv(std::string(rm::kJournalHeader) + "\r\n").front();
+}
+
+}  // namespace
+
+TEST(CsvJournal, FieldsReadBackAsWritten) {
+    struct Case {
+        std::string text;
+        std::string written;
+        std::string readBack;  // what the spreadsheet shows
+    };
+    const std::vector<Case> cases = {
+        {"Хлеб ржаной", "Хлеб ржаной", "Хлеб ржаной"},
+        {"", "", ""},
+        {"Сок; яблочный", "\"Сок; яблочный\"", "Сок; яблочный"},
+        {"Печенье \"Юбилейное\"", "\"Печенье \"\"Юбилейное\"\"\"", "Печенье \"Юбилейное\""},
+        {"строка 1\r\nстрока 2", "\"строка 1\r\nстрока 2\"", "строка 1\r\nстрока 2"},
+        {"lock\nconflict", "\"lock\nconflict\"", "lock\nconflict"},
+        {"\"", "\"\"\"\"", "\""},
+        // Text a spreadsheet would run as a formula is shown as text.
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\"", "'=HYPERLINK(\"x\")"},
+        {"-10% скидка", "'-10% скидка", "'-10% скидка"},
+        {"+7 вкусов", "'+7 вкусов", "'+7 вкусов"},
+        {"@SUM", "'@SUM", "'@SUM"},
+        {"Вода 0,5 л -1", "Вода 0,5 л -1", "Вода 0,5 л -1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string field = rm::CsvField(c.text);
+        EXPECT_EQ(field, c.written);
+        const CsvRows rows = rm::test::ParseCsv("a;" + field + ";b\r\n");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"a", c.readBack, "b"}));
+    }
+}
+
+TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
+    const fs::path dir = FreshDir("run");
+    CsvApplyJournal journal({dir / "Logs"});
+    journal.RunStarted({0, "Без НДС"}, {20, "НДС 20%; новая"}, 4);
+    journal.ItemDone({101, "Хлеб \"Бородинский\"", ItemOutcome::Moved, ""});
+    journal.ItemDone({102, "Вода", ItemOutcome::Skipped, ""});
+    journal.ItemDone({103, "Соль", ItemOutcome::Failed,
+                      "EFIBInterBaseError:lock conflict\r\n"
+                      "deadlock"});
+    journal.ItemDone({104, "Сок", ItemOutcome::Unknown, "EFIBInterBaseError:connection lost"});
+    journal.RunEnded();
+    EXPECT_TRUE(journal.TakeNotice().text.empty());
+
+    const auto files = JournalFiles(dir / "Logs");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], journal.File());
+    EXPECT_TRUE(std::regex_match(files[0].filename().string(),
+                                 std::regex(R"(Ratemend_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.csv)")));
+    const CsvRows rows = ReadJournal(files[0]);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], Header());
+    EXPECT_EQ(rows[0].size(), 9u);
+    const std::regex time(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
+    const std::vector<std::vector<std::string>> expected = {
+        {"101", "Хлеб \"Бородинский\"", "изменён", ""},
+        {"102", "Вода", "пропущен", ""},
+        {"103", "Соль", "ошибка", "EFIBInterBaseError:lock conflict\r\ndeadlock"},
+        {"104", "Сок", "неизвестно", "EFIBInterBaseError:connection lost"},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& r = rows[i + 1];
+        ASSERT_EQ(r.size(), 9u);
+        EXPECT_TRUE(std::regex_match(r[0], time)) << r[0];
+        EXPECT_EQ((std::vector<std::string>{r[1], r[2], r[7], r[8]}), expected[i]);
+        EXPECT_EQ((std::vector<std::string>{r[3], r[4], r[5], r[6]}),
+                  (std::vector<std::string>{"0", "Без НДС", "20", "НДС 20%; новая"}));
+    }
+
+    // The next run, even within the same second, gets a file of its own.
+    journal.RunStarted({20, "НДС 20%"}, {0, "Без НДС"}, 1);
+    journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
+    journal.RunEnded();
+    const auto after = JournalFiles(dir / "Logs");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(ReadJournal(files[0]).size(), 5u);  // the first file is left as it was
+    EXPECT_EQ(ReadJournal(journal.File()).size(), 2u);
+    fs::remove_all(dir);
+}
+
+// The process dies (no clean end, no destructor) after the second item: both items are in
+// the file.
+TEST(CsvJournal, AKilledProcessLeavesEveryFinishedItem) {
+    const fs::path dir = FreshDir("crash");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* journal = new CsvApplyJournal({dir});
+        journal->RunStarted({0, "Без НДС"}, {20, "НДС 20%"}, 3);
+        journal->ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
+        journal->ItemDone({102, "Вода", ItemOutcome::Moved, ""});
+        ::raise(SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto files = JournalFiles(dir);
+    ASSERT_EQ(files.size(), 1u);
+    const CsvRows rows = ReadJournal(files[0]);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][1], "101");
+    EXPECT_EQ(rows[2][1], "102");
+    fs::remove_all(dir);
+}
+
+TEST(CsvJournal, FoldersAreLogsInTheWorkingDirectoryThenTheUsersOwn) {
+    const fs::path dir = FreshDir("folders");
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+    struct Case {
+        const char* name;
+        const char* xdg;
+        const char* home;
+        std::string user;
+    };
+    const std::vector<Case> cases = {
+        {"XDG_DATA_HOME", "/data/me", "/home/me", "/data/me/Ratemend/Logs"},
+        {"no XDG_DATA_HOME", nullptr, "/home/me", "/home/me/.local/share/Ratemend/Logs"},
+        {"relative XDG_DATA_HOME is ignored", "data", "/home/me",
+         "/home/me/.local/share/Ratemend/Logs"},
+        {"neither", nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rm::test::ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        rm::test::ScopedEnv home("HOME", c.home);
+        const auto folders = rm::DefaultJournalFolders();
+        ASSERT_EQ(folders.size(), 2u);
+        EXPECT_EQ(folders[0], dir / "Logs");
+        EXPECT_EQ(folders[1], fs::path(c.user));
+    }
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
