@@ -126,8 +126,13 @@ DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
         other.fFd = -1;
 #endif
         fExisted = other.fExisted;
+        fLastSync = other.fLastSync;
     }
     return *this;
+}
+
+bool DurableFile::SyncDue() {
+    return std::chrono::steady_clock::now() - fLastSync >= std::chrono::seconds(1);
 }
 
 #ifdef _WIN32
@@ -162,15 +167,21 @@ bool DurableFile::Append(std::string_view bytes, std::string& error) {
         }
         bytes.remove_prefix(written);
     }
-    if (!FlushFileBuffers(h)) {
+    if (SyncDue() && !Sync()) {
         error = WindowsErrorText(GetLastError());
         return false;
     }
     return true;
 }
 
+bool DurableFile::Sync() {
+    fLastSync = std::chrono::steady_clock::now();
+    return FlushFileBuffers(static_cast<HANDLE>(fHandle)) != 0;
+}
+
 void DurableFile::Close() {
     if (fHandle != nullptr) {
+        Sync();
         CloseHandle(static_cast<HANDLE>(fHandle));
         fHandle = nullptr;
     }
@@ -217,15 +228,21 @@ bool DurableFile::Append(std::string_view bytes, std::string& error) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (::fsync(fFd) != 0) {
+    if (SyncDue() && !Sync()) {
         error = ErrnoText(errno);
         return false;
     }
     return true;
 }
 
+bool DurableFile::Sync() {
+    fLastSync = std::chrono::steady_clock::now();
+    return ::fsync(fFd) == 0;
+}
+
 void DurableFile::Close() {
     if (fFd >= 0) {
+        Sync();
         ::close(fFd);
         fFd = -1;
     }

@@ -3,6 +3,7 @@
 // time. Each platform's calls stay in one small function of JournalFiles.cpp.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,9 +27,11 @@ std::string ErrorText(const std::error_code& error);
 std::filesystem::path PathFromUtf8(const std::string& text);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
-// A journal file: created new (never one that is already there), written only at its end,
-// and every Append is flushed to the disk before it returns, so that a crash or a power cut
-// right after leaves what was appended.
+// A journal file: created new (never one that is already there), written only at its end.
+// Every Append reaches the operating system before it returns, so a crash of the program leaves
+// what was appended; it is forced to the disk at most a second after it was appended (and at
+// Close), so a power cut loses at most the last second. Forcing every line to the disk would
+// cost a disk flush per item, as much again as the item's own durable commit.
 class DurableFile {
   public:
     DurableFile() = default;
@@ -40,7 +43,8 @@ class DurableFile {
 
     // Creates the file; false when it exists already or cannot be made (error: why).
     bool CreateNew(const std::filesystem::path& path, std::string& error);
-    // Writes the bytes and makes them durable; false and why on a failure.
+    // Writes the bytes (and forces the file to the disk when the last time is a second ago);
+    // false and why on a failure.
     bool Append(std::string_view bytes, std::string& error);
     void Close();
     bool IsOpen() const;
@@ -54,6 +58,9 @@ class DurableFile {
     int fFd = -1;
 #endif
     bool fExisted = false;
+    std::chrono::steady_clock::time_point fLastSync{};
+    bool SyncDue();
+    bool Sync();
 };
 
 struct LocalTime {

@@ -9,12 +9,10 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-bad=()
-for f in "${files[@]}"; do
-  if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then
-    bad+=("$f")
-  fi
-done
+# One clang-format per file, two at a time; each prints the name of a file it would change.
+mapfile -t bad < <(printf '%s\0' "${files[@]}" |
+  xargs -0 -n 1 -P 2 sh -c 'clang-format --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' sh |
+  sort)
 if [ "${#bad[@]}" -gt 0 ]; then
   echo "Not formatted (run scripts/check-format.sh --fix):"
   printf '  %s\n' "${bad[@]}"
