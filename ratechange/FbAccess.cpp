@@ -9,11 +9,7 @@
 #include <map>
 #include <mutex>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "Platform.h"
 
 namespace rm::fb {
 
@@ -26,6 +22,7 @@ constexpr unsigned char kDpbVersion1 = 1;
 constexpr unsigned char kDpbUserName = 28;
 constexpr unsigned char kDpbPassword = 29;
 constexpr unsigned char kDpbLcCtype = 48;
+constexpr unsigned char kDpbUtf8Filename = 77;
 
 constexpr unsigned char kTpbVersion3 = 3;
 
@@ -72,75 +69,24 @@ std::map<std::string, Client>& Clients() {
     return clients;
 }
 
-using GetMasterFn = IMaster* (*)();
-
-#ifdef _WIN32
-Client& LoadClient(const std::string& name) {
-    std::lock_guard lock(gClientsLock);
-    auto& clients = Clients();
-    if (auto it = clients.find(name); it != clients.end())
-        return it->second;
-    HMODULE h = LoadLibraryA(name.c_str());
-    if (!h) {
-        const DWORD code = GetLastError();
-        char* text = nullptr;
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-        std::string message = text ? text : "";
-        LocalFree(text);
-        throw EOSError(static_cast<int>(code), message);
-    }
-    auto fn = reinterpret_cast<GetMasterFn>(GetProcAddress(h, "fb_get_master_interface"));
-    if (!fn) {
-        const DWORD code = GetLastError();
-        FreeLibrary(h);
-        throw EOSError(static_cast<int>(code), "");
-    }
-    Client c;
-    c.handle = h;
-    c.master = fn();
-    c.util = c.master->getUtilInterface();
-    c.provider = c.master->getDispatcher();
-    return clients.emplace(name, c).first->second;
-}
-#else
-// The loader of this platform has no system error code: the failures get the codes and texts
-// the operator's workstation shows for the same situations.
-constexpr int kModuleNotFound = 126;
-constexpr int kProcNotFound = 127;
-constexpr int kBadModule = 193;
+using GetMasterFn = IMaster*(ISC_EXPORT*)();
 
 Client& LoadClient(const std::string& name) {
     std::lock_guard lock(gClientsLock);
     auto& clients = Clients();
     if (auto it = clients.find(name); it != clients.end())
         return it->second;
-    dlerror();
-    void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* err = dlerror();
-        std::string text = err ? err : "";
-        // The library itself, or one it needs, is nowhere to be found.
-        if (text.find("cannot open shared object file: No such file or directory") !=
-            std::string::npos)
-            throw EOSError(kModuleNotFound, "Не найден указанный модуль");
-        throw EOSError(kBadModule, text);
-    }
-    dlerror();
-    auto fn = reinterpret_cast<GetMasterFn>(dlsym(h, "fb_get_master_interface"));
-    if (!fn) {
-        dlclose(h);
-        throw EOSError(kProcNotFound, "Не найдена указанная процедура");
-    }
+    const platform::LibraryProcedure entry =
+        platform::LoadLibraryProcedure(name, "fb_get_master_interface");
+    if (entry.procedure == nullptr)
+        throw EOSError(entry.errorCode, entry.errorText);
     Client c;
-    c.handle = h;
-    c.master = fn();
+    c.handle = entry.library;
+    c.master = reinterpret_cast<GetMasterFn>(entry.procedure)();
     c.util = c.master->getUtilInterface();
     c.provider = c.master->getDispatcher();
     return clients.emplace(name, c).first->second;
 }
-#endif
 
 // ---------------------------------------------------------------------------------------------
 // Errors
@@ -614,7 +560,10 @@ void Database::Open() {
         d.client = &client;
         d.status = client.master->getStatus();
     }
-    std::vector<unsigned char> dpb{kDpbVersion1};
+    // The name is UTF-8, and the client library is told so: without the tag it takes the name
+    // for text in the system's code page (the ANSI code page on Windows) and a name with letters
+    // outside ASCII reaches the wrong file.
+    std::vector<unsigned char> dpb{kDpbVersion1, kDpbUtf8Filename, 0};
     for (const auto& line : d.params) {
         const auto eq = line.find('=');
         const std::string key = line.substr(0, eq);

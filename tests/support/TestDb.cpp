@@ -30,7 +30,8 @@ constexpr const char* kUser = "SYSDBA";
 constexpr const char* kPassword = "vorplin";
 
 std::vector<unsigned char> BaseDpb() {
-    std::vector<unsigned char> dpb{isc_dpb_version1};
+    // Names are UTF-8, as in the data-access layer.
+    std::vector<unsigned char> dpb{isc_dpb_version1, isc_dpb_utf8_filename, 0};
     AddString(dpb, isc_dpb_user_name, kUser);
     AddString(dpb, isc_dpb_password, kPassword);
     AddString(dpb, isc_dpb_lc_ctype, "UTF8");
