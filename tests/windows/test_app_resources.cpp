@@ -4,8 +4,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <commctrl.h>
 #include <windows.h>
+// after <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
