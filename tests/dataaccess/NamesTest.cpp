@@ -1,8 +1,8 @@
 // A database name with letters outside ASCII, and outside any one 8-bit code page, reaches its
 // file through the embedded engine and through the server: the name goes to the client library
-// as UTF-8 and says so. A process of its own: on Linux the client library reads file names in the
-// character encoding of the process, fixed at its first use; the program's is UTF-8 (Qt sets it
-// when the application starts), and so is this test's, before anything else runs.
+// as UTF-8 and says so. A process of its own: on Linux the client library converts file names to
+// and from the character encoding of the process, fixed at its first use; the program takes the
+// environment's locale (UTF-8 on a desktop), and this test sets C.UTF-8 before anything runs.
 #include <gtest/gtest.h>
 
 #include <clocale>
