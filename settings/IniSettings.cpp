@@ -4,24 +4,10 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 #include <utility>
 
 #include "IniText.h"
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <cstdio>
-#else
-#include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
+#include "Platform.h"
 
 namespace rm {
 
@@ -57,188 +43,38 @@ std::string DescribeCurrentException() {
     }
 }
 
-std::string OsMessage(int aCode) {
-    return std::generic_category().message(aCode);
-}
-
-[[noreturn]] void ThrowOpenError(const std::string& aPath, const std::string& aWhy) {
-    throw IniError("EFOpenError", "Cannot open file \"" + aPath + "\". " + aWhy);
-}
-
-// ---- Platform: the executable's folder, reading a file whole, the user's decimal separator.
-
-#ifdef _WIN32
-
-std::wstring Widen(const std::string& s) {
-    if (s.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-    return w;
-}
-
-std::string Narrow(const wchar_t* w, int len, UINT aCodePage = CP_UTF8) {
-    if (len <= 0)
-        return {};
-    const int n = WideCharToMultiByte(aCodePage, 0, w, len, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(aCodePage, 0, w, len, s.data(), n, nullptr, nullptr);
-    return s;
-}
-
-const char kPathSeparator = '\\';
-
 std::string ExecutableFolder() {
-    std::wstring buf(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-        if (n == 0) {
-            throw IniError("EOSError",
-                           "System Error.  Code: " + std::to_string(GetLastError()) + ".");
-        }
-        if (n < buf.size()) {
-            buf.resize(n);
-            break;
-        }
-        buf.resize(buf.size() * 2);
+    try {
+        return platform::ExecutableFolder();
+    } catch (const platform::SystemError& e) {
+        throw IniError("EOSError", platform::OsErrorText(e.Code(), e.what()));
     }
-    const std::string path = Narrow(buf.data(), static_cast<int>(buf.size()));
-    return path.substr(0, path.find_last_of("\\/"));
 }
 
-// Any file without a UTF-16 byte-order mark is in the workstation's ANSI code page.
-std::string LocalBytesToUtf8(const std::string& bytes) {
-    if (bytes.empty())
-        return {};
-    const int n =
-        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), w.data(), n);
-    return Narrow(w.data(), n);
-}
+// Bytes read from the file at a time: the reader keeps no more of the file than this, the line
+// being read and the value found.
+constexpr std::size_t kReadPiece = 64 * 1024;
 
-// False when the file does not exist.
-bool ReadWholeFile(const std::string& aPath, std::string& out) {
-    const std::wstring wpath = Widen(aPath);
-    const DWORD attrs = GetFileAttributesW(wpath.c_str());
-    if (attrs == INVALID_FILE_ATTRIBUTES) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+// Scans the file for the key as it is read. False when the file does not exist.
+bool ScanFile(const std::string& aPath, ini::ValueScanner& aScan) {
+    try {
+        platform::InputFile file;
+        if (!file.Open(aPath))
             return false;
-        ThrowOpenError(aPath, "System Error.  Code: " + std::to_string(code) + ".");
-    }
-    if (attrs & FILE_ATTRIBUTE_DIRECTORY)
-        ThrowOpenError(aPath, "Is a directory");
-    FILE* f = _wfopen(wpath.c_str(), L"rb");
-    if (f == nullptr)
-        ThrowOpenError(aPath, OsMessage(errno));
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        out.append(chunk, n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-        throw IniError("EReadError", "Cannot read file \"" + aPath + "\".");
-    const bool utf16 = out.size() >= 2 && ((out[0] == '\xFF' && out[1] == '\xFE') ||
-                                           (out[0] == '\xFE' && out[1] == '\xFF'));
-    if (!utf16)
-        out = LocalBytesToUtf8(out);
-    return true;
-}
-
-std::string UserDecimalSeparatorFromSystem() {
-    wchar_t buf[8] = {};
-    const int n = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buf, 8);
-    return n > 1 ? Narrow(buf, n - 1) : std::string(".");
-}
-
-#else
-
-const char kPathSeparator = '/';
-
-std::string ExecutableFolder() {
-    std::string buf(256, '\0');
-    for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-        if (n < 0) {
-            const int code = errno;
-            throw IniError("EOSError", "System Error.  Code: " + std::to_string(code) + ".\r\n" +
-                                           OsMessage(code));
+        std::string piece(kReadPiece, '\0');
+        for (;;) {
+            const std::size_t n = file.Read(piece.data(), piece.size());
+            if (n == 0 || !aScan.Feed(std::string_view(piece.data(), n)))
+                break;
         }
-        if (static_cast<std::size_t>(n) < buf.size()) {
-            buf.resize(static_cast<std::size_t>(n));
-            break;
-        }
-        buf.resize(buf.size() * 2);
+        aScan.End();
+        return true;
+    } catch (const platform::FileError& e) {
+        if (e.GetStep() == platform::FileError::Step::Open)
+            throw IniError("EFOpenError", "Cannot open file \"" + aPath + "\". " + e.what());
+        throw IniError("EReadError", "Cannot read file \"" + aPath + "\". " + e.what());
     }
-    const std::size_t slash = buf.find_last_of('/');
-    return slash == 0 ? std::string("/") : buf.substr(0, slash);
 }
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fFd(fd) {}
-    ~Fd() {
-        if (fFd >= 0)
-            close(fFd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fFd; }
-
-  private:
-    int fFd;
-};
-
-// False when the file does not exist. Only regular files are read: a folder, a pipe or a device
-// is refused rather than waited on or read without end.
-bool ReadWholeFile(const std::string& aPath, std::string& out) {
-    const Fd fd(open(aPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) {
-        const int code = errno;
-        if (code == ENOENT || code == ENOTDIR)
-            return false;
-        ThrowOpenError(aPath, OsMessage(code));
-    }
-    struct stat st {};
-    if (fstat(fd.get(), &st) != 0)
-        ThrowOpenError(aPath, OsMessage(errno));
-    if (S_ISDIR(st.st_mode))
-        ThrowOpenError(aPath, OsMessage(EISDIR));
-    if (!S_ISREG(st.st_mode))
-        ThrowOpenError(aPath, "Not a regular file");
-    if (st.st_size > 0)
-        out.reserve(static_cast<std::size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = read(fd.get(), chunk, sizeof chunk);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IniError("EReadError", "Cannot read file \"" + aPath + "\". " + OsMessage(errno));
-        }
-        out.append(chunk, static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// The separator of the numeric locale that the environment selects (LC_ALL, LC_NUMERIC, LANG),
-// read without touching the process's own locale.
-std::string UserDecimalSeparatorFromSystem() {
-    const locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0))
-        return ".";
-    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
-    std::string sep = (radix != nullptr && *radix != '\0') ? radix : ".";
-    freelocale(loc);
-    return sep;
-}
-
-#endif
 
 std::mutex gSeparatorMutex;
 std::string gSeparatorOverride;
@@ -258,14 +94,9 @@ class IniFile {
 
     std::string ReadString(const std::string& aSection, const std::string& aKey,
                            const std::string& aDefault) const {
-        std::string bytes;
-        if (ReadWholeFile(fPath, bytes)) {
-            const std::string text = ini::DecodeFileBytes(bytes);
-            bytes.clear();
-            if (std::optional<std::string> value = ini::FindValue(text, aSection, aKey)) {
-                return std::move(*value);
-            }
-        }
+        ini::ValueScanner scan(aSection, aKey);
+        if (ScanFile(fPath, scan) && scan.Result())
+            return *scan.Result();
         return std::string(ini::TrimTrailingBlanks(aDefault));
     }
 
@@ -314,8 +145,8 @@ void TIniSettings::Ini_Create(const std::string& afilename) {
         if (!afilename.empty()) {
             fPathToFile = afilename;
         } else {
-            fPathToFile =
-                ExecutableFolder() + kPathSeparator + "ini" + kPathSeparator + "LocalSetting.ini";
+            fPathToFile = ExecutableFolder() + platform::kPathSeparator + "ini" +
+                          platform::kPathSeparator + "LocalSetting.ini";
         }
         fIniFile = std::make_unique<IniFile>(fPathToFile);
     } catch (...) {
@@ -417,7 +248,7 @@ std::string IniDecimalSeparator() {
         if (!gSeparatorOverride.empty())
             return gSeparatorOverride;
     }
-    return UserDecimalSeparatorFromSystem();
+    return platform::UserDecimalSeparator();
 }
 
 void SetIniDecimalSeparatorOverride(const std::string& aSeparator) {

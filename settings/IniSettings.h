@@ -4,12 +4,16 @@
 // File rules, in short: a line "[name]" opens a section; a line "key=value" inside a section
 // gives the key its value (the text after the first "=", blanks and one pair of matching quotes
 // removed, at most 2047 characters). Section and key names are matched without regard to letter
-// case (Latin and Cyrillic). Lines that fit neither form, comment lines (";" or "#") and keys
-// outside any section are skipped. When a section or a key occurs twice, the first one counts.
-// A file that begins with a UTF-16 byte-order mark is read as UTF-16; any other file as UTF-8
-// (an UTF-8 byte-order mark is skipped). A missing file reads as defaults and is no error; a
-// path that exists but cannot be read (a folder, a file without read permission, a device) is a
-// read error.
+// case, for every letter that has one (Ґ/ґ, É/é as well as Latin and Russian letters). Lines
+// that fit neither form, comment lines (";" or "#") and keys outside any section are skipped.
+// When a section or a key occurs twice, the first one counts. A file that begins with a UTF-16
+// byte-order mark is read as UTF-16, one that begins with a UTF-8 byte-order mark as UTF-8, and
+// any other file in the system's 8-bit code page: the ANSI code page on Windows, UTF-8
+// elsewhere. A missing file reads as defaults and is no error; a path that exists but cannot be
+// read (a folder, a file without read permission, a pipe or a device) is a read error.
+//
+// Each read scans the file as it reads it and stops at the value: memory goes to the line being
+// read (at most 64 KiB of it) and the value, not to the file's size.
 #pragma once
 
 #include <cstdint>
@@ -66,8 +70,8 @@ class TIniSettingsLoad : public TIniSettings {
 // Leading and trailing characters of code 0 to 32 removed (UTF-8 safe).
 std::string TrimControl(const std::string& s);
 
-// The decimal separator that floating-point reads expect: the one of the user's numeric locale
-// (taken from the environment at each call, "." when it cannot be had), unless an override is set.
+// The decimal separator that floating-point reads expect: the one of the user's regional
+// settings (read at each call, "." when it cannot be had), unless an override is set.
 std::string IniDecimalSeparator();
 // Sets the separator used instead of the user's; the empty text returns to the user's.
 void SetIniDecimalSeparatorOverride(const std::string& aSeparator);

@@ -1,10 +1,14 @@
 #include "IniText.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 
 #include <locale.h>
+
+#include "Platform.h"
+#include "Utf8.h"
 
 namespace rm::ini {
 
@@ -13,8 +17,14 @@ namespace {
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
+bool IsBlankUnit(char32_t u) {
+    return u == ' ' || u == '\t';
+}
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+bool IsQuote(char c) {
+    return c == '"' || c == '\'';
 }
 
 int HexDigit(char c) {
@@ -27,100 +37,37 @@ int HexDigit(char c) {
     return -1;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string DecodeUtf16(std::string_view bytes, bool aLittleEndian) {
+std::string DecodeUtf16(std::u16string_view units) {
     std::string out;
-    out.reserve(bytes.size());
-    const auto unit = [&](std::size_t i) -> char16_t {
-        const auto b0 = static_cast<unsigned char>(bytes[i]);
-        const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
-        return static_cast<char16_t>(aLittleEndian ? (b0 | (b1 << 8)) : ((b0 << 8) | b1));
-    };
-    // An odd last byte is not a character and is dropped.
-    const std::size_t n = bytes.size() / 2;
-    for (std::size_t k = 0; k < n; ++k) {
-        const char16_t u = unit(2 * k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < n) {
-            const char16_t v = unit(2 * (k + 1));
+    out.reserve(units.size());
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        const char16_t u = units[k];
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units.size()) {
+            const char16_t v = units[k + 1];
             if (v >= 0xDC00 && v <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(v) - 0xDC00));
+                utf8::Append(out,
+                             0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(v) - 0xDC00));
                 ++k;
                 continue;
             }
         }
-        if (u >= 0xD800 && u <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);  // a lone surrogate
-        } else {
-            AppendUtf8(out, u);
-        }
+        utf8::Append(out, (u >= 0xD800 && u <= 0xDFFF) ? char32_t{0xFFFD} : char32_t{u});
     }
     return out;
 }
 
-// Length of the UTF-8 sequence that starts at s[i]; an invalid byte counts as one character.
-std::size_t SequenceLength(std::string_view s, std::size_t i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = 1;
-    if (b >= 0xC2 && b <= 0xDF) {
-        len = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4;
-    }
-    if (i + len > s.size())
-        return 1;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-            return 1;
-    }
-    return len;
-}
-
-// The code point at s[i] (or the byte itself when it starts no valid sequence).
-char32_t CodePoint(std::string_view s, std::size_t i, std::size_t len) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (len == 1)
-        return b;
-    char32_t cp = b & (0xFF >> (len + 1));
-    for (std::size_t k = 1; k < len; ++k) {
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    return cp;
-}
-
-char32_t FoldCase(char32_t cp) {
-    if (cp >= 'A' && cp <= 'Z')
-        return cp + 0x20;
-    if (cp >= 0x0410 && cp <= 0x042F)
-        return cp + 0x20;  // А..Я
-    if (cp >= 0x0400 && cp <= 0x040F)
-        return cp + 0x50;  // Ѐ..Џ, Ё among them
-    return cp;
+std::string_view TrimLeadingBlanks(std::string_view s) {
+    std::size_t b = 0;
+    while (b < s.size() && IsBlank(s[b]))
+        ++b;
+    return s.substr(b);
 }
 
 std::string_view CutToChars(std::string_view s, std::size_t aMaxChars) {
     std::size_t i = 0;
     std::size_t chars = 0;
     while (i < s.size() && chars < aMaxChars) {
-        i += SequenceLength(s, i);
+        i += utf8::SequenceLength(s, i);
         ++chars;
     }
     return s.substr(0, i);
@@ -129,10 +76,7 @@ std::string_view CutToChars(std::string_view s, std::size_t aMaxChars) {
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view s) {
-    std::size_t b = 0;
-    while (b < s.size() && IsBlank(s[b]))
-        ++b;
-    return TrimTrailingBlanks(s.substr(b));
+    return TrimTrailingBlanks(TrimLeadingBlanks(s));
 }
 
 std::string_view TrimTrailingBlanks(std::string_view s) {
@@ -142,82 +86,274 @@ std::string_view TrimTrailingBlanks(std::string_view s) {
     return s.substr(0, e);
 }
 
-std::string DecodeFileBytes(std::string_view bytes) {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        return DecodeUtf16(bytes.substr(2), true);
+// ---- LineReader
+
+std::string LineReader::Decide() {
+    const std::string_view s = fStart;
+    std::string_view rest = s;
+    if (s.size() >= 2 && s[0] == '\xFF' && s[1] == '\xFE') {
+        fEncoding = Encoding::Utf16LE;
+        rest.remove_prefix(2);
+    } else if (s.size() >= 2 && s[0] == '\xFE' && s[1] == '\xFF') {
+        fEncoding = Encoding::Utf16BE;
+        rest.remove_prefix(2);
+    } else if (s.substr(0, 3) == "\xEF\xBB\xBF") {
+        fEncoding = Encoding::Utf8;
+        rest.remove_prefix(3);
+    } else {
+        fEncoding = Encoding::System8Bit;
     }
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
-        static_cast<unsigned char>(bytes[1]) == 0xFF) {
-        return DecodeUtf16(bytes.substr(2), false);
+    std::string pending(rest);
+    fStart.clear();
+    return pending;
+}
+
+bool LineReader::Feed(std::string_view aBytes) {
+    if (fStopped)
+        return false;
+    if (fEncoding == Encoding::Undecided) {
+        // The byte-order marks are at most three bytes long.
+        const std::size_t take = std::min(aBytes.size(), 3 - fStart.size());
+        fStart.append(aBytes.substr(0, take));
+        aBytes.remove_prefix(take);
+        if (fStart.size() < 3)
+            return true;
+        if (!FeedDecided(Decide()))
+            return false;
     }
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        return std::string(bytes.substr(3));
+    return FeedDecided(aBytes);
+}
+
+void LineReader::End() {
+    if (fEncoding == Encoding::Undecided && !FeedDecided(Decide()))
+        return;
+    if (fStopped)
+        return;
+    // A last line without a line end; a UTF-16 file's odd last byte is no character.
+    if (!fLine8.empty() || !fLine16.empty() || fCut)
+        EndLine();
+}
+
+bool LineReader::FeedDecided(std::string_view aBytes) {
+    if (fStopped)
+        return false;
+    const bool go = (fEncoding == Encoding::Utf16LE || fEncoding == Encoding::Utf16BE)
+                        ? FeedUtf16(aBytes)
+                        : FeedBytes(aBytes);
+    fStopped = !go;
+    return go;
+}
+
+bool LineReader::FeedBytes(std::string_view aBytes) {
+    const char* p = aBytes.data();
+    const std::size_t n = aBytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (fAfterCR) {
+            fAfterCR = false;
+            if (p[i] == '\n') {
+                ++i;
+                continue;
+            }
+        }
+        std::size_t j = i;
+        while (j < n && p[j] != '\n' && p[j] != '\r')
+            ++j;
+        Keep8(p + i, j - i);
+        if (j == n)
+            break;
+        fAfterCR = p[j] == '\r';
+        i = j + 1;
+        if (!EndLine())
+            return false;
     }
-    return std::string(bytes);
+    return true;
+}
+
+bool LineReader::FeedUtf16(std::string_view aBytes) {
+    const bool little = fEncoding == Encoding::Utf16LE;
+    for (const char c : aBytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (fOddByte < 0) {
+            fOddByte = b;
+            continue;
+        }
+        const auto first = static_cast<unsigned>(fOddByte);
+        fOddByte = -1;
+        const auto u = static_cast<char16_t>(little ? (first | (b << 8)) : ((first << 8) | b));
+        if (fAfterCR) {
+            fAfterCR = false;
+            if (u == u'\n')
+                continue;
+        }
+        if (u == u'\n' || u == u'\r') {
+            fAfterCR = u == u'\r';
+            if (!EndLine())
+                return false;
+            continue;
+        }
+        Keep16(u);
+    }
+    return true;
+}
+
+void LineReader::Keep8(const char* aFrom, std::size_t aCount) {
+    if (!fHasFirst) {
+        for (std::size_t k = 0; k < aCount; ++k) {
+            if (!IsBlank(aFrom[k])) {
+                fHasFirst = true;
+                fFirst = static_cast<unsigned char>(aFrom[k]);
+                break;
+            }
+        }
+    }
+    if (fLine8.size() < kLineKeep) {
+        const std::size_t take = std::min(aCount, kLineKeep - fLine8.size());
+        fLine8.append(aFrom, take);
+        aFrom += take;
+        aCount -= take;
+    }
+    if (aCount == 0)
+        return;
+    fCut = true;
+    for (std::size_t k = aCount; k > 0; --k) {
+        if (!IsBlank(aFrom[k - 1])) {
+            fTailLast = static_cast<unsigned char>(aFrom[k - 1]);
+            break;
+        }
+    }
+}
+
+void LineReader::Keep16(char16_t aUnit) {
+    if (!fHasFirst && !IsBlankUnit(aUnit)) {
+        fHasFirst = true;
+        fFirst = aUnit;
+    }
+    if (fLine16.size() < kLineKeep) {
+        fLine16 += aUnit;
+    } else {
+        fCut = true;
+        if (!IsBlankUnit(aUnit))
+            fTailLast = aUnit;
+    }
+}
+
+bool LineReader::EndLine() {
+    const bool go = OnLine();
+    fLine8.clear();
+    fLine16.clear();
+    fHasFirst = false;
+    fFirst = 0;
+    fCut = false;
+    fTailLast = 0;
+    return go;
+}
+
+std::string LineReader::LineText() const {
+    switch (fEncoding) {
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE:
+            return DecodeUtf16(fLine16);
+        case Encoding::Utf8:
+            return fLine8;
+        case Encoding::System8Bit:
+        case Encoding::Undecided:
+            break;
+    }
+    return platform::AnsiToUtf8(fLine8);
+}
+
+// ---- ValueScanner
+
+bool ValueScanner::OnLine() {
+    if (LineIsBlank())
+        return true;
+    const char32_t first = LineFirst();
+    if (first == ';' || first == '#')
+        return true;
+    // Outside the section only section lines count: the others need not even be decoded.
+    if (first != '[' && !fInSection)
+        return true;
+
+    const std::string text = LineText();
+    // A line cut short has no trailing blanks of its own: its end lies beyond the kept part.
+    const bool cut = LineCut() && LineTailLast() != 0;
+    std::string_view line = cut ? TrimLeadingBlanks(text) : TrimBlanks(text);
+    if (line.empty())
+        return true;
+    if (line.front() == '[') {
+        const std::size_t close = line.find(']');
+        if (close == std::string_view::npos)
+            return true;  // fits no form
+        // Only the first section of that name is searched.
+        if (fInSection)
+            return false;
+        fInSection = SameName(TrimBlanks(line.substr(1, close - 1)), fSection);
+        return true;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return true;
+    const std::string_view key = TrimBlanks(line.substr(0, eq));
+    if (key.empty() || !SameName(key, fKey))
+        return true;
+    std::string_view value = TrimLeadingBlanks(line.substr(eq + 1));
+    if (!cut) {
+        if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+    } else if (!value.empty() && IsQuote(value.front()) &&
+               LineTailLast() == static_cast<unsigned char>(value.front())) {
+        value.remove_prefix(1);  // its closing mark lies beyond the kept part
+    }
+    fResult = std::string(CutToChars(value, kMaxValueChars));
+    return false;
+}
+
+std::optional<std::string> FindValue(std::string_view aFileBytes, std::string_view aSection,
+                                     std::string_view aKey) {
+    ValueScanner scan(aSection, aKey);
+    scan.Feed(aFileBytes);
+    scan.End();
+    return scan.Result();
+}
+
+std::string DecodeFileBytes(std::string_view aFileBytes) {
+    class Collect : public LineReader {
+      public:
+        std::string text;
+
+      protected:
+        bool OnLine() override {
+            text += LineText();
+            text += '\n';
+            return true;
+        }
+    };
+    Collect c;
+    c.Feed(aFileBytes);
+    c.End();
+    return std::move(c.text);
 }
 
 bool SameName(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        const std::size_t la = SequenceLength(a, i);
-        const std::size_t lb = SequenceLength(b, j);
-        if (FoldCase(CodePoint(a, i, la)) != FoldCase(CodePoint(b, j, lb)))
+        const std::size_t la = utf8::SequenceLength(a, i);
+        const std::size_t lb = utf8::SequenceLength(b, j);
+        const char32_t ca = utf8::CodePoint(a, i, la);
+        const char32_t cb = utf8::CodePoint(b, j, lb);
+        // A byte that starts no valid sequence is no letter: it equals only the same byte.
+        const bool invalidA = la == 1 && ca >= 0x80;
+        const bool invalidB = lb == 1 && cb >= 0x80;
+        if (invalidA != invalidB)
             return false;
-        // An invalid byte equals only the same invalid byte.
-        if ((la == 1) != (lb == 1))
+        if (ca != cb && (invalidA || platform::LowerCase(ca) != platform::LowerCase(cb)))
             return false;
         i += la;
         j += lb;
     }
     return i == a.size() && j == b.size();
-}
-
-std::optional<std::string> FindValue(std::string_view text, std::string_view aSection,
-                                     std::string_view aKey) {
-    bool inSection = false;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        // One line: up to LF, CR LF or CR.
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = TrimBlanks(text.substr(pos, end - pos));
-        pos = end;
-        if (pos < text.size() && text[pos] == '\r')
-            ++pos;
-        if (pos < text.size() && text[pos] == '\n')
-            ++pos;
-
-        if (line.empty() || line.front() == ';' || line.front() == '#')
-            continue;
-        if (line.front() == '[') {
-            const std::size_t close = line.find(']');
-            if (close == std::string_view::npos)
-                continue;  // fits no form
-            // Only the first section of that name is searched.
-            if (inSection)
-                return std::nullopt;
-            inSection = SameName(TrimBlanks(line.substr(1, close - 1)), aSection);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string_view key = TrimBlanks(line.substr(0, eq));
-        if (key.empty() || !SameName(key, aKey))
-            continue;
-        std::string_view value = TrimBlanks(line.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front()) {
-            value = value.substr(1, value.size() - 2);
-        }
-        return std::string(CutToChars(value, kMaxValueChars));
-    }
-    return std::nullopt;
 }
 
 bool ParseInt32(std::string_view text, std::int32_t& out) {

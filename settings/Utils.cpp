@@ -1,98 +1,28 @@
 #include "Utils.h"
 
 #include "IniSettings.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-
-#include <cerrno>
-#endif
+#include "Platform.h"
 
 namespace rm {
 
 namespace {
 
-// ---- Platform: the settings file's relative name, the working directory, the computer name.
-
-#ifdef _WIN32
-
-const char* const kSettingsFileRelative = "Net\\ConnectionInfo.ini";
-const char kPathSeparator = '\\';
-
-std::string Narrow(const wchar_t* w, int len) {
-    if (len <= 0)
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, w, len, nullptr, 0, nullptr, nullptr);
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, w, len, s.data(), n, nullptr, nullptr);
-    return s;
+// Net\ConnectionInfo.ini, with the separator of this platform.
+std::string SettingsFileRelative() {
+    return std::string("Net") + platform::kPathSeparator + "ConnectionInfo.ini";
 }
-
-// Empty when it cannot be had.
-std::string WorkingDirectory() {
-    const DWORD need = GetCurrentDirectoryW(0, nullptr);
-    if (need == 0)
-        return {};
-    std::wstring buf(need, L'\0');
-    const DWORD n = GetCurrentDirectoryW(need, buf.data());
-    if (n == 0 || n >= need)
-        return {};
-    return Narrow(buf.data(), static_cast<int>(n));
-}
-
-std::string ComputerName() {
-    wchar_t buf[256] = {};
-    DWORD size = 256;
-    if (!GetComputerNameW(buf, &size))
-        return {};
-    int len = 0;
-    while (len < 256 && buf[len] != L'\0')
-        ++len;
-    return Narrow(buf, len);
-}
-
-#else
-
-const char* const kSettingsFileRelative = "Net/ConnectionInfo.ini";
-const char kPathSeparator = '/';
-
-// Empty when it cannot be had (for example when the directory has been removed).
-std::string WorkingDirectory() {
-    std::string buf(256, '\0');
-    for (;;) {
-        if (getcwd(buf.data(), buf.size()) != nullptr) {
-            buf.resize(buf.find('\0'));
-            return buf;
-        }
-        if (errno != ERANGE)
-            return {};
-        buf.assign(buf.size() * 2, '\0');
-    }
-}
-
-std::string ComputerName() {
-    char buf[257] = {};
-    if (gethostname(buf, 256) != 0)
-        return {};
-    buf[256] = '\0';  // a name cut at the buffer's end need not be terminated
-    return std::string(buf);
-}
-
-#endif
 
 }  // namespace
 
 std::string Database_GetPathToSettingsFile() {
-    std::string dir = WorkingDirectory();
+    std::string dir = platform::WorkingDirectory();
     // Without a working directory the name stays relative; it must not become empty, because an
     // empty name would make the reader fall back to its own default file.
     if (dir.empty())
-        return kSettingsFileRelative;
-    if (dir.back() != kPathSeparator)
-        dir += kPathSeparator;
-    return dir + kSettingsFileRelative;
+        return SettingsFileRelative();
+    if (dir.back() != platform::kPathSeparator)
+        dir += platform::kPathSeparator;
+    return dir + SettingsFileRelative();
 }
 
 std::string Database_GetSettings() {
@@ -119,7 +49,7 @@ std::string Database_GetSettings() {
 
 std::string GetComputerNetName() {
     try {
-        return TrimControl(ComputerName());
+        return TrimControl(platform::ComputerName());
     } catch (...) {
         return std::string();
     }

@@ -5,7 +5,8 @@
 
 namespace rm {
 
-// Net/ConnectionInfo.ini made absolute against the current working directory.
+// Net\ConnectionInfo.ini (Net/ConnectionInfo.ini on POSIX) made absolute against the current
+// working directory.
 std::string Database_GetPathToSettingsFile();
 // "Database" alone, or "Server:Database", from section Connect; empty when Database is empty.
 std::string Database_GetSettings();

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+// <windows.h> makes macros of these three names; here they name the surface's own members.
+// A file that needs both includes <windows.h> first and calls MessageBoxW by that name.
+#undef MessageBox
+#undef IDOK
+#undef IDCANCEL
+
 namespace rm {
 
 class MemTable;

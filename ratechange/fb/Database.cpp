@@ -12,7 +12,10 @@ using namespace Firebird;
 using detail::DatabaseImpl;
 
 std::vector<std::uint8_t> AttachParameterBlock(const std::vector<std::string>& lines) {
-    std::vector<std::uint8_t> dpb{isc_dpb_version1};
+    // The database name is UTF-8, and the client library is told so: without the tag it takes
+    // the name for text in the system's code page (the ANSI code page on Windows), and a name
+    // with letters outside that code page reaches the wrong file.
+    std::vector<std::uint8_t> dpb{isc_dpb_version1, isc_dpb_utf8_filename, 0};
     for (const auto& line : lines) {
         const auto eq = line.find('=');
         const std::string key = line.substr(0, eq);

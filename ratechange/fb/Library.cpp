@@ -7,11 +7,7 @@
 #include "Database.h"
 #include "internal/Library.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
+#include "Platform.h"
 
 namespace rm::fb {
 
@@ -21,71 +17,8 @@ namespace detail {
 
 namespace {
 
-using GetMasterFn = IMaster* (*)();
-
-#ifdef _WIN32
-
-void* OpenLibrary(const std::string& name) {
-    HMODULE h = LoadLibraryA(name.c_str());
-    if (!h) {
-        const DWORD code = GetLastError();
-        char* text = nullptr;
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-        std::string message = text ? text : "";
-        LocalFree(text);
-        throw EOSError(static_cast<int>(code), message);
-    }
-    return h;
-}
-
-GetMasterFn FindGetMaster(void* library) {
-    const auto h = static_cast<HMODULE>(library);
-    auto fn = reinterpret_cast<GetMasterFn>(GetProcAddress(h, "fb_get_master_interface"));
-    if (!fn) {
-        const DWORD code = GetLastError();
-        FreeLibrary(h);
-        throw EOSError(static_cast<int>(code), "");
-    }
-    return fn;
-}
-
-#else
-
-// The loader of this platform has no system error code: the failures get the codes and texts
-// the operator's workstation shows for the same situations.
-constexpr int kModuleNotFound = 126;
-constexpr int kProcNotFound = 127;
-constexpr int kBadModule = 193;
-
-void* OpenLibrary(const std::string& name) {
-    dlerror();
-    void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        const char* err = dlerror();
-        std::string text = err ? err : "";
-        // The library itself, or one it needs, is nowhere to be found.
-        if (text.find("cannot open shared object file: No such file or directory") !=
-            std::string::npos) {
-            throw EOSError(kModuleNotFound, "Не найден указанный модуль");
-        }
-        throw EOSError(kBadModule, text);
-    }
-    return h;
-}
-
-GetMasterFn FindGetMaster(void* library) {
-    dlerror();
-    auto fn = reinterpret_cast<GetMasterFn>(dlsym(library, "fb_get_master_interface"));
-    if (!fn) {
-        dlclose(library);
-        throw EOSError(kProcNotFound, "Не найдена указанная процедура");
-    }
-    return fn;
-}
-
-#endif
+// The client's own calling convention (stdcall on 32-bit Windows).
+using GetMasterFn = IMaster*(ISC_EXPORT*)();
 
 std::mutex gClientsLock;
 
@@ -97,7 +30,12 @@ const Client& LoadClient(const std::string& name) {
     if (auto it = clients.find(name); it != clients.end()) {
         return it->second;
     }
-    IMaster* master = FindGetMaster(OpenLibrary(name))();
+    const platform::LibraryProcedure entry =
+        platform::LoadLibraryProcedure(name, "fb_get_master_interface");
+    if (entry.procedure == nullptr) {
+        throw EOSError(entry.errorCode, entry.errorText);
+    }
+    IMaster* master = reinterpret_cast<GetMasterFn>(entry.procedure)();
     Client client;
     client.master = master;
     client.util = master->getUtilInterface();

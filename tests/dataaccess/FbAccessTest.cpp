@@ -454,9 +454,9 @@ TEST(ParameterBlocks, AsTheWindowDefinesThem) {
     EXPECT_EQ(db.DBParams(),
               (std::vector<std::string>{"lc_ctype=UTF-8", "password=vorplin", "user_name=SYSDBA"}));
     const auto dpb = AttachParameterBlock(db.DBParams());
-    const std::string attachBlock = std::string{isc_dpb_version1, isc_dpb_lc_ctype, 5} + "UTF-8" +
-                                    std::string{isc_dpb_password, 7} + "vorplin" +
-                                    std::string{isc_dpb_user_name, 6} + "SYSDBA";
+    const std::string attachBlock =
+        std::string{isc_dpb_version1, isc_dpb_utf8_filename, 0, isc_dpb_lc_ctype, 5} + "UTF-8" +
+        std::string{isc_dpb_password, 7} + "vorplin" + std::string{isc_dpb_user_name, 6} + "SYSDBA";
     EXPECT_EQ(std::string(dpb.begin(), dpb.end()), attachBlock);
     const Transaction& r = window.TrDefRead;
     const Transaction& w = window.TrDefWrite;

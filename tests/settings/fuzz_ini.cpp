@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    if (auto value = rm::ini::FindValue(text, section, key)) {
+    if (auto value = rm::ini::FindValue(bytes, section, key)) {
         Check(Utf8Chars(*value) <= rm::ini::kMaxValueChars &&
                   value->size() <= 4 * rm::ini::kMaxValueChars,
               "value longer than the limit");

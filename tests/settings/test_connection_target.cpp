@@ -1,62 +1,94 @@
 // The connection target from the settings file in the working directory, and the computer name.
 
-#include <gtest/gtest.h>
-#include <sys/utsname.h>
+#include "SettingsTestUtil.h"  // first: it brings <windows.h> on Windows
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "IniSettings.h"
-#include "SettingsTestUtil.h"
 #include "Utils.h"
 
+#ifndef _WIN32
+#include <sys/utsname.h>
+#endif
+
+using rmtest::SystemBytes;
 using rmtest::TempDir;
+using rmtest::Utf8;
 using rmtest::WorkingDirectory;
 using rmtest::WriteBytes;
 namespace fs = std::filesystem;
 
+namespace {
+
+// The settings file's name under the working directory, with this system's separators.
+#ifdef _WIN32
+const std::string kSettingsName = "Net\\ConnectionInfo.ini";
+const std::string kSep = "\\";
+#else
+const std::string kSettingsName = "Net/ConnectionInfo.ini";
+const std::string kSep = "/";
+#endif
+
+}  // namespace
+
 TEST(SettingsFilePath, IsTheRelativeNameUnderTheWorkingDirectoryNow) {
     TempDir dir;
-    fs::create_directories(dir.path() / "deeper" / "still");
+    // A folder name with letters outside ASCII reaches the file name unchanged.
+    const fs::path inner = dir.path() / rmtest::PathOf("Каталог ґ") / "still";
+    fs::create_directories(inner);
     {
         WorkingDirectory cwd(dir.path());
         EXPECT_EQ(rm::Database_GetPathToSettingsFile(),
-                  fs::current_path().string() + "/Net/ConnectionInfo.ini");
+                  Utf8(fs::current_path()) + kSep + kSettingsName);
     }
     {
-        WorkingDirectory cwd(dir.path() / "deeper" / "still");
+        WorkingDirectory cwd(inner);
         EXPECT_EQ(rm::Database_GetPathToSettingsFile(),
-                  fs::current_path().string() + "/Net/ConnectionInfo.ini");
+                  Utf8(fs::current_path()) + kSep + kSettingsName);
+        EXPECT_NE(rm::Database_GetPathToSettingsFile().find("Каталог ґ"), std::string::npos);
     }
     {
-        WorkingDirectory cwd("/");
-        EXPECT_EQ(rm::Database_GetPathToSettingsFile(), "/Net/ConnectionInfo.ini");
+        // The root ends in a separator of its own ("/", "C:\\"): no second one is added.
+        const fs::path root = dir.path().root_path();
+        WorkingDirectory cwd(root);
+        EXPECT_EQ(rm::Database_GetPathToSettingsFile(), Utf8(root) + kSettingsName);
     }
 }
 
 TEST(SettingsFilePath, WorksForAWorkingDirectoryOfAnyLength) {
+    // Linux: about 4000 characters, more than some calls accept at once. Windows keeps its
+    // working directory shorter than 260 characters, and one long folder name stays inside that.
+    const int levels = rmtest::kWindows ? 1 : 40;
     TempDir dir;
-    fs::path deep = dir.path();
-    for (int i = 0; i < 40; ++i)
-        deep /= std::string(100, 'd');  // about 4000 characters
-    std::error_code ec;
-    fs::create_directories(deep, ec);
-    if (ec)
-        GTEST_SKIP() << "cannot create a deep folder here: " << ec.message();
-    WriteBytes(deep / "Net" / "ConnectionInfo.ini", "[Connect]\nDatabase=/deep/db.fdb\n");
-    // chdir step by step: the whole path is longer than some calls accept at once.
     WorkingDirectory cwd(dir.path());
-    for (int i = 0; i < 40; ++i)
-        fs::current_path(std::string(100, 'd'));
-    EXPECT_EQ(rm::Database_GetPathToSettingsFile(), deep.string() + "/Net/ConnectionInfo.ini");
-    EXPECT_EQ(rm::Database_GetSettings(), "/deep/db.fdb");
+    fs::path deep = fs::current_path();
+    for (int i = 0; i < levels; ++i) {
+        const std::string name(100, 'd');
+        std::error_code ec;
+        fs::create_directory(name, ec);
+        if (!ec)
+            fs::current_path(name, ec);  // step by step: the whole path may be too long at once
+        if (ec)
+            GTEST_SKIP() << "cannot go " << i + 1 << " folders deep here: " << ec.message();
+        deep /= name;
+    }
+    WriteBytes(fs::path("Net") / "ConnectionInfo.ini", "[Connect]\nDatabase=D:\\deep\\db.fdb\n");
+    EXPECT_EQ(rm::Database_GetPathToSettingsFile(), Utf8(deep) + kSep + kSettingsName);
+    EXPECT_EQ(rm::Database_GetSettings(), "D:\\deep\\db.fdb");
 }
 
 TEST(ConnectionTarget, ComposedFromServerAndDatabase) {
+    if (!rmtest::RussianCodePage())
+        GTEST_SKIP() << "the ANSI code page is not 1251: run the tests with Russian settings";
     struct Case {
         const char* name;
-        const char* file;  // nullptr: no settings file at all
+        std::optional<std::string> file;  // none: no settings file at all
         const char* expected;
     };
     const std::vector<Case> cases = {
@@ -68,18 +100,23 @@ TEST(ConnectionTarget, ComposedFromServerAndDatabase) {
         {"database empty, server set", "[Connect]\nServer=srv1\nDatabase=  \n", ""},
         {"database with its own host", "[Connect]\nServer=srv2\nDatabase=srv1:D:\\Base\\main.fdb\n",
          "srv2:srv1:D:\\Base\\main.fdb"},
-        {"other letter case, quotes, blanks",
+        {"other letter case, quotes, blanks, UTF-8 with its mark",
          "\xEF\xBB\xBF[connect]\r\n  server = \"srv1\" \r\n DATABASE = 'C:\\Мои базы\\x.fdb'\r\n",
          "srv1:C:\\Мои базы\\x.fdb"},
+        // Windows: the ANSI code page (1251 on a Russian workstation); elsewhere UTF-8.
+        {"no byte-order mark", SystemBytes("[Connect]\r\nDatabase=C:\\Мои базы\\x.fdb\r\n"),
+         "C:\\Мои базы\\x.fdb"},
+        {"UTF-16 with its mark", rmtest::Utf16LE(u"[Connect]\r\nDatabase=C:\\Мои базы\\x.fdb\r\n"),
+         "C:\\Мои базы\\x.fdb"},
         {"values in another section", "[Other]\nServer=srv1\nDatabase=x.fdb\n", ""},
         {"empty file", "", ""},
-        {"no settings file", nullptr, ""},
+        {"no settings file", std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        if (c.file != nullptr)
-            WriteBytes(dir.path() / "Net" / "ConnectionInfo.ini", c.file);
+        if (c.file)
+            WriteBytes(dir.path() / "Net" / "ConnectionInfo.ini", *c.file);
         WorkingDirectory cwd(dir.path());
         EXPECT_EQ(rm::Database_GetSettings(), c.expected);
     }
@@ -93,17 +130,28 @@ TEST(ConnectionTarget, SettingsBesideTheExecutableAreNotUsed) {
     fs::create_directory(dir.path() / "gone");
     WorkingDirectory cwd(dir.path() / "gone");
     EXPECT_EQ(rm::Database_GetSettings(), "");
+#ifndef _WIN32
+    // Windows does not let a working directory be removed.
     fs::remove(dir.path() / "gone");
-    EXPECT_EQ(rm::Database_GetPathToSettingsFile(), "Net/ConnectionInfo.ini");
+    EXPECT_EQ(rm::Database_GetPathToSettingsFile(), kSettingsName);
     EXPECT_EQ(rm::Database_GetSettings(), "");
+#endif
 }
 
-TEST(ComputerName, IsThisComputersNodeName) {
+TEST(ComputerName, IsThisComputersName) {
+#ifdef _WIN32
+    // The name Windows also puts into the environment of every process.
+    const wchar_t* env = _wgetenv(L"COMPUTERNAME");
+    ASSERT_NE(env, nullptr);
+    const std::string expected = Utf8(fs::path(env));
+#else
     utsname u{};
     ASSERT_EQ(uname(&u), 0);
+    const std::string expected = rm::TrimControl(u.nodename);
+#endif
     const std::string name = rm::GetComputerNetName();
     EXPECT_FALSE(name.empty());
-    EXPECT_EQ(name, rm::TrimControl(u.nodename));
+    EXPECT_EQ(name, expected);
 }
 
 TEST(TrimControl, RemovesCodesUpTo32AtBothEndsOnly) {

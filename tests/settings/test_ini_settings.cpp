@@ -1,7 +1,8 @@
 // The INI reader through its public interface, on real files.
 
+#include "SettingsTestUtil.h"  // first: it brings <windows.h> on Windows
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,9 +10,14 @@
 #include <vector>
 
 #include "IniSettings.h"
-#include "SettingsTestUtil.h"
+#include "IniText.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using rm::TIniSettingsLoad;
+using rmtest::SystemBytes;
 using rmtest::TempDir;
 using rmtest::WriteBytes;
 
@@ -28,6 +34,7 @@ class SeparatorOverride {
     ~SeparatorOverride() { rm::SetIniDecimalSeparatorOverride(""); }
 };
 
+#ifndef _WIN32
 // Sets an environment variable for the scope of a test.
 class EnvVar {
   public:
@@ -51,6 +58,14 @@ class EnvVar {
     std::string fOld;
     bool fHad = false;
 };
+#endif
+
+// Files without a byte-order mark are read in the system's 8-bit code page; on Windows the
+// tests that write such files with Russian letters need the Russian one.
+#define REQUIRE_RUSSIAN_CODE_PAGE()                                               \
+    if (!rmtest::RussianCodePage())                                               \
+    GTEST_SKIP() << "the ANSI code page is not 1251: run the tests with Russian " \
+                    "regional settings"
 
 }  // namespace
 
@@ -61,12 +76,12 @@ TEST(IniFileChoice, BlankNameReadsTheDefaultFileBesideTheExecutable) {
     for (const std::string name : {"", "   ", " \t\r\n "}) {
         SCOPED_TRACE("name '" + name + "'");
         TIniSettingsLoad reader(name);
-        EXPECT_EQ(reader.PathToFile(), def.path().string());
+        EXPECT_EQ(reader.PathToFile(), rmtest::Utf8(def.path()));
         EXPECT_EQ(reader.GetValue("Main", "Who", "none"), "default file");
         EXPECT_EQ(reader.Error(), "");
     }
     TIniSettingsLoad byDefault;
-    EXPECT_EQ(byDefault.PathToFile(), def.path().string());
+    EXPECT_EQ(byDefault.PathToFile(), rmtest::Utf8(def.path()));
     EXPECT_EQ(byDefault.GetValue("Main", "Who", "none"), "default file");
 }
 
@@ -151,8 +166,9 @@ TEST(IniTextRead, ValuesFollowTheFileRules) {
         {"Connect", "Missing", "  dflt", "  dflt"},  // ...but not leading ones
         {"Missing", "Server", "x ", "x"},            // missing section
     };
+    REQUIRE_RUSSIAN_CODE_PAGE();
     TempDir dir;
-    WriteBytes(dir / "layout.ini", kLayoutFile);
+    WriteBytes(dir / "layout.ini", SystemBytes(kLayoutFile));
     TIniSettingsLoad reader(dir / "layout.ini");
     for (const TextCase& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
@@ -162,23 +178,22 @@ TEST(IniTextRead, ValuesFollowTheFileRules) {
 }
 
 TEST(IniTextRead, LineEndsAndEncodings) {
+    REQUIRE_RUSSIAN_CODE_PAGE();
     struct Case {
         const char* name;
         std::string bytes;
     };
-    // UTF-16 LE with its byte-order mark, CR LF line ends.
-    std::string utf16le = "\xFF\xFE";
-    for (char16_t u : std::u16string(u"[Connect]\r\nServer=сервер\r\n")) {
-        utf16le += static_cast<char>(u & 0xFF);
-        utf16le += static_cast<char>(u >> 8);
-    }
+    // UTF-16 with its byte-order mark, CR LF line ends.
+    const std::u16string utf16 = u"[Connect]\r\nServer=сервер\r\n";
     const std::vector<Case> cases = {
-        {"LF", "[Connect]\nServer=сервер\nX=1\n"},
-        {"CR LF", "[Connect]\r\nServer=сервер\r\nX=1\r\n"},
-        {"CR", "[Connect]\rServer=сервер\rX=1\r"},
-        {"no end", "[Connect]\nServer=сервер"},
+        // Without a byte-order mark: the system's 8-bit code page (Windows-1251 on Windows).
+        {"LF", SystemBytes("[Connect]\nServer=сервер\nX=1\n")},
+        {"CR LF", SystemBytes("[Connect]\r\nServer=сервер\r\nX=1\r\n")},
+        {"CR", SystemBytes("[Connect]\rServer=сервер\rX=1\r")},
+        {"no end", SystemBytes("[Connect]\nServer=сервер")},
         {"UTF-8 BOM", "\xEF\xBB\xBF[Connect]\nServer=сервер\n"},
-        {"UTF-16 LE", utf16le},
+        {"UTF-16 LE", rmtest::Utf16LE(utf16)},
+        {"UTF-16 BE", rmtest::Utf16BE(utf16)},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -190,18 +205,151 @@ TEST(IniTextRead, LineEndsAndEncodings) {
 }
 
 TEST(IniTextRead, LongValuesAreCutTo2047Characters) {
+    REQUIRE_RUSSIAN_CODE_PAGE();
     const std::string latin(3000, 'a');
     std::string cyrillic;
     for (int i = 0; i < 3000; ++i)
-        cyrillic += "ж";  // two bytes each
+        cyrillic += "ж";  // two bytes each in UTF-8
     TempDir dir;
-    WriteBytes(dir / "long.ini", "[S]\nLatin=" + latin + "\nQuoted=\"" + latin + "\"\nCyr=" +
-                                     cyrillic + "\nExact=" + latin.substr(0, 2047) + "\n");
+    WriteBytes(dir / "long.ini",
+               SystemBytes("[S]\nLatin=" + latin + "\nQuoted=\"" + latin + "\"\nCyr=" + cyrillic +
+                           "\nExact=" + latin.substr(0, 2047) + "\n"));
     TIniSettingsLoad reader(dir / "long.ini");
     EXPECT_EQ(reader.GetValue("S", "Latin", ""), latin.substr(0, 2047));
     EXPECT_EQ(reader.GetValue("S", "Quoted", ""), latin.substr(0, 2047));
     EXPECT_EQ(reader.GetValue("S", "Cyr", ""), cyrillic.substr(0, 2047 * 2));
     EXPECT_EQ(reader.GetValue("S", "Exact", ""), latin.substr(0, 2047));
+}
+
+TEST(IniTextRead, NamesIgnoreLetterCaseForEveryLetter) {
+    // UTF-16, so that every letter can stand in the file on every system.
+    const std::u16string file =
+        u"[Ґанок]\r\nЄвро=1\r\n"
+        u"[Élan Ωmega]\r\nÉté=2\r\nÆøå=3\r\n"
+        u"[Ёлка]\r\nЇжак=4\r\n";
+    const std::vector<TextCase> cases = {
+        {"ґанок", "євро", "-", "1"},      // Ukrainian letters
+        {"ҐАНОК", "ЄВРО", "-", "1"},      //
+        {"élan ωmega", "ÉTÉ", "-", "2"},  // Latin with accents, Greek
+        {"ÉLAN ΩMEGA", "été", "-", "2"},  //
+        {"Élan Ωmega", "æØÅ", "-", "3"},  //
+        {"ёЛКА", "їЖАК", "-", "4"},       //
+        {"Ганок", "Євро", "-", "-"},      // Г is not Ґ
+        {"elan omega", "Été", "-", "-"},  // e is not é
+    };
+    TempDir dir;
+    WriteBytes(dir / "letters.ini", rmtest::Utf16LE(file));
+    TIniSettingsLoad reader(dir / "letters.ini");
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+        EXPECT_EQ(reader.GetValue(c.section, c.key, c.dflt), c.expected);
+    }
+}
+
+TEST(IniTextRead, LinesLongerThanTheKeptPartFollowTheSameRules) {
+    const std::string many(3 * rm::ini::kLineKeep, 'x');
+    const std::string blanks(3 * rm::ini::kLineKeep, ' ');
+    const std::string first2047(2047, 'x');
+    TempDir dir;
+    WriteBytes(dir / "wide.ini",
+               "[S]\n"
+               "Quoted=\"" +
+                   many +
+                   "\"   \n"
+                   "Single='" +
+                   many +
+                   "'\n"
+                   "Unmatched=\"" +
+                   many +
+                   "'\n"
+                   "Plain=  " +
+                   many +
+                   " \t \n"
+                   "Blanks=ab" +
+                   blanks +
+                   "\n"
+                   "QuoteThenBlanks=\"ab\"" +
+                   blanks +
+                   "\n"
+                   "Last=v\n");
+    TIniSettingsLoad reader(dir / "wide.ini");
+    EXPECT_EQ(reader.GetValue("S", "Quoted", "-"), first2047);
+    EXPECT_EQ(reader.GetValue("S", "Single", "-"), first2047);
+    EXPECT_EQ(reader.GetValue("S", "Unmatched", "-"), "\"" + first2047.substr(1));
+    EXPECT_EQ(reader.GetValue("S", "Plain", "-"), first2047);
+    EXPECT_EQ(reader.GetValue("S", "Blanks", "-"), "ab");
+    EXPECT_EQ(reader.GetValue("S", "QuoteThenBlanks", "-"), "ab");
+    EXPECT_EQ(reader.GetValue("S", "Last", "-"), "v");
+    EXPECT_EQ(reader.Error(), "");
+}
+
+TEST(IniTextRead, ALargeFileIsReadThrough) {
+    // 64 MiB of other sections between the first value and the last, then 64 MiB of zero bytes
+    // (sparse where the file system allows) in one line without end.
+    TempDir dir;
+    const std::string path = dir / "large.ini";
+    constexpr std::size_t kSize = 64u << 20;
+    {
+        std::string block;
+        for (int i = 0; block.size() < (1u << 20); ++i) {
+            block += "[Other" + std::to_string(i) + "]\r\nKey=some value of no interest here\r\n";
+        }
+        std::ofstream out(rmtest::PathOf(path), std::ios::binary);
+        out << "[Connect]\r\nServer=srv1\r\n";
+        for (std::size_t written = 0; written < kSize; written += block.size())
+            out << block;
+        out << "[Connect]\r\nDatabase=in the second Connect section\r\n[Tail]\r\nKey=last\r\n";
+    }
+    TIniSettingsLoad reader(path);
+    EXPECT_EQ(reader.GetValue("Connect", "Server", "-"), "srv1");
+    EXPECT_EQ(reader.GetValue("Tail", "Key", "-"), "last");
+    EXPECT_EQ(reader.GetValue("Connect", "Database", "-"), "-");
+    EXPECT_EQ(reader.GetValue("Missing", "Key", "-"), "-");
+
+    const std::string sparse = dir / "zeros.ini";
+    { std::ofstream(rmtest::PathOf(sparse), std::ios::binary) << "[Head]\nKey=first\n"; }
+    std::filesystem::resize_file(rmtest::PathOf(sparse), kSize);
+    {
+        std::ofstream out(rmtest::PathOf(sparse), std::ios::binary | std::ios::app);
+        out << "\n[Tail]\nKey=after the zeros\n";
+    }
+    TIniSettingsLoad zeros(sparse);
+    EXPECT_EQ(zeros.GetValue("Head", "Key", "-"), "first");
+    EXPECT_EQ(zeros.GetValue("Tail", "Key", "-"), "after the zeros");
+    EXPECT_EQ(reader.Error() + zeros.Error(), "");
+}
+
+// The scan sees the file in pieces as they are read: any split, even inside a byte-order mark,
+// a CR LF pair or a UTF-16 character, gives what the whole file gives.
+TEST(IniScan, PiecesOfAnySizeGiveTheSameValues) {
+    const std::string crlf = "[Connect]\r\nServer = \"srv1\"\r\n\r\n[Путь]\r\nДиск=C:\\Данные\r\n";
+    const std::vector<std::string> files = {
+        SystemBytes(kLayoutFile),
+        crlf,
+        "\xEF\xBB\xBF" + crlf,
+        rmtest::Utf16LE(u"[Connect]\r\nServer=сервер\r\n[Путь]\r\nДиск=C:\\Данные\r"),
+        rmtest::Utf16BE(u"[Connect]\r\nServer=сервер\r\n[Путь]\r\nДиск=C:\\Данные\r\n"),
+        "[Connect]\rServer=srv1\r\r[Путь]\rДиск=C:\\Данные",
+    };
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"Connect", "Server"}, {"Путь", "диск"}, {"Connect", "Late"}, {"Missing", "Key"}};
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        for (const auto& [section, key] : names) {
+            const auto whole = rm::ini::FindValue(files[f], section, key);
+            for (const std::size_t piece : {1, 2, 3, 5, 64}) {
+                SCOPED_TRACE("file " + std::to_string(f) + ", " + section + "/" + key +
+                             ", pieces of " + std::to_string(piece));
+                rm::ini::ValueScanner scan(section, key);
+                for (std::size_t at = 0; at < files[f].size(); at += piece) {
+                    if (!scan.Feed(std::string_view(files[f]).substr(at, piece)))
+                        break;
+                }
+                scan.End();
+                EXPECT_EQ(scan.Result(), whole);
+            }
+        }
+        EXPECT_TRUE(rm::ini::FindValue(files[f], "connect", "SERVER").has_value()) << f;
+    }
 }
 
 TEST(IniTextRead, EachReadSeesTheFileAsItIsNow) {
@@ -211,7 +359,7 @@ TEST(IniTextRead, EachReadSeesTheFileAsItIsNow) {
     EXPECT_EQ(reader.GetValue("S", "K", "-"), "one");
     WriteBytes(dir / "live.ini", "[S]\nK=two\n");
     EXPECT_EQ(reader.GetValue("S", "K", "-"), "two");
-    std::filesystem::remove(dir / "live.ini");
+    std::filesystem::remove(rmtest::PathOf(dir / "live.ini"));
     EXPECT_EQ(reader.GetValue("S", "K", "-"), "-");
     EXPECT_EQ(reader.Error(), "");
 }
@@ -336,6 +484,20 @@ TEST(IniTypedRead, NumberRuleFollowsTheDecimalSeparator) {
     EXPECT_EQ(reader.Error(), "");
 }
 
+#ifdef _WIN32
+TEST(IniTypedRead, DecimalSeparatorComesFromTheUsersRegionalSettings) {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+    if (std::wstring(name) != L"ru-RU")
+        GTEST_SKIP() << "run the tests with Russian regional settings";
+    EXPECT_EQ(rm::IniDecimalSeparator(), ",");
+    TempDir dir;
+    WriteBytes(dir / "f.ini", "[F]\nA=1,5\nB=1.5\n");
+    TIniSettingsLoad reader(dir / "f.ini");
+    EXPECT_DOUBLE_EQ(reader.GetValue("F", "A", 0.0), 1.5);
+    EXPECT_DOUBLE_EQ(reader.GetValue("F", "B", 0.0), 0.0);
+}
+#else
 TEST(IniTypedRead, DecimalSeparatorComesFromTheUsersLocale) {
     {
         EnvVar all("LC_ALL", "C");
@@ -360,20 +522,40 @@ TEST(IniTypedRead, DecimalSeparatorComesFromTheUsersLocale) {
     EXPECT_DOUBLE_EQ(reader.GetValue("F", "A", 0.0), 1.5);
     EXPECT_DOUBLE_EQ(reader.GetValue("F", "B", 0.0), 0.0);
 }
+#endif
 
 // ---- Errors
 
 TEST(IniErrors, PathThatCannotBeReadGivesDefaultsAndAReadError) {
     TempDir dir;
-    std::filesystem::create_directory(dir / "folder.ini");
-    ASSERT_EQ(mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    std::filesystem::create_directory(rmtest::PathOf(dir / "folder.ini"));
+    // A pipe whose writer never writes: the reader must not wait for it.
+#ifdef _WIN32
+    const std::string pipe = "\\\\.\\pipe\\rm-test-" + std::to_string(GetCurrentProcessId());
+    // One instance waiting for a reader (in the background) for each of the four reads below.
+    struct Listening {
+        HANDLE h = INVALID_HANDLE_VALUE;
+        OVERLAPPED o{};
+        ~Listening() { CloseHandle(h); }
+    } instances[4];
+    for (Listening& l : instances) {
+        l.h = CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED,
+                               PIPE_TYPE_BYTE, PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+        ASSERT_NE(l.h, INVALID_HANDLE_VALUE);
+        ASSERT_FALSE(ConnectNamedPipe(l.h, &l.o));
+        ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    }
+#else
+    const std::string pipe = dir / "pipe.ini";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+#endif
     struct Case {
         std::string path;
         std::string why;
     };
     const std::vector<Case> cases = {
         {dir / "folder.ini", "Is a directory"},
-        {dir / "pipe.ini", "Not a regular file"},  // must not wait for a writer
+        {pipe, "Not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -398,13 +580,13 @@ TEST(IniErrors, PathThatCannotBeReadGivesDefaultsAndAReadError) {
 TEST(IniErrors, ALaterSuccessfulReadKeepsTheEarlierError) {
     TempDir dir;
     const std::string path = dir / "later.ini";
-    std::filesystem::create_directory(path);
+    std::filesystem::create_directory(rmtest::PathOf(path));
     TIniSettingsLoad reader(path);
     EXPECT_EQ(reader.GetValue("S", "K", "-"), "-");
     const std::string failed = reader.Error();
     ASSERT_NE(failed, "");
 
-    std::filesystem::remove(path);
+    std::filesystem::remove(rmtest::PathOf(path));
     WriteBytes(path, "[S]\nK=v\n");
     EXPECT_EQ(reader.GetValue("S", "K", "-"), "v");
     EXPECT_EQ(reader.GetValue("S", "Missing", "-"), "-");

@@ -1,0 +1,20 @@
+# rm_add_windows_resources(target): the program's icon, version information and manifest
+# (app/ratemend.rc.in, app/ratemend.ico, app/ratemend.manifest) compiled into a Windows target.
+# The manifest asks for the invoker's rights and the version 6 common controls.
+function(rm_add_windows_resources target)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(RATEMEND_ICON ${PROJECT_SOURCE_DIR}/app/ratemend.ico)
+  set(RATEMEND_MANIFEST ${PROJECT_SOURCE_DIR}/app/ratemend.manifest)
+  set(rc ${CMAKE_BINARY_DIR}/resources/ratemend.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/app/ratemend.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${RATEMEND_ICON} ${RATEMEND_MANIFEST})
+  if(MSVC)
+    # The MSVC linker writes a manifest of its own and merges this one into it.
+    target_sources(${target} PRIVATE ${RATEMEND_MANIFEST})
+  else()
+    set_property(SOURCE ${rc} APPEND PROPERTY COMPILE_DEFINITIONS RATEMEND_EMBED_MANIFEST)
+  endif()
+endfunction()

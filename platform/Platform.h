@@ -1,0 +1,145 @@
+// Every call into the operating system that the utility makes outside its window, behind one
+// small interface: PlatformPosix.cpp implements it for Linux and other POSIX systems,
+// PlatformWindows.cpp for Windows. Texts are UTF-8 unless a function says otherwise.
+//
+// Include <windows.h>, where a file needs it, before this header: nothing here depends on it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace rm::platform {
+
+// ---- Folders
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The process's current working directory at the moment of the call, of any length; empty when
+// it cannot be had (for example when it has been removed).
+std::string WorkingDirectory();
+
+// The folder of the running executable: its path up to the last separator, so that the folder,
+// a separator and a name make the path of a file beside it. Throws SystemError.
+std::string ExecutableFolder();
+
+// ---- This computer
+
+// This computer's name as the system gives it, up to its first null character; empty when it
+// cannot be had. Windows: GetComputerNameW with a buffer of 256 characters; elsewhere the host
+// name.
+std::string ComputerName();
+
+// The decimal separator of the user's regional settings, read at each call; "." when it cannot
+// be had. Windows: the user's locale; elsewhere the numeric locale that the environment selects
+// (LC_ALL, LC_NUMERIC, LANG), read without touching the process's own locale.
+std::string UserDecimalSeparator();
+
+// ---- System errors
+
+// A failed system call: its error code and the system's own message for it.
+class SystemError : public std::runtime_error {
+  public:
+    SystemError(int aCode, const std::string& aSystemText)
+        : std::runtime_error(aSystemText), fCode(aCode) {}
+    int Code() const noexcept { return fCode; }
+
+  private:
+    int fCode;
+};
+
+// The system's own message for an error code, as the system words it (in the user's language,
+// trailing line break included); empty when the system has none. Windows: FormatMessageW.
+std::string SystemMessage(int aCode);
+
+// The operator's text of an operating-system error: "System Error.  Code: N." CR LF and the
+// system's text without its trailing characters of code 0 to 32 and full stops; code 0 gives
+// "A call to an OS function failed".
+inline std::string OsErrorText(int aCode, std::string_view aSystemText) {
+    if (aCode == 0)
+        return "A call to an OS function failed";
+    while (!aSystemText.empty()) {
+        const auto c = static_cast<unsigned char>(aSystemText.back());
+        if (c > 32 && c != '.')
+            break;
+        aSystemText.remove_suffix(1);
+    }
+    return "System Error.  Code: " + std::to_string(aCode) + ".\r\n" + std::string(aSystemText);
+}
+
+// ---- Text
+
+// UTF-8 to the system's wide text and back: UTF-16 on Windows, UTF-32 elsewhere. A byte that
+// starts no valid UTF-8 sequence becomes U+FFFD, and so does a lone surrogate on the way back.
+std::wstring Widen(std::string_view aUtf8);
+std::string Narrow(std::wstring_view aWide);
+
+// 8-bit text in the system's own code page to UTF-8 and back. Windows: the ANSI code page
+// (1251 on a Russian workstation); a character the code page lacks becomes its default
+// character ("?"). Elsewhere the system's 8-bit text is UTF-8 and passes unchanged.
+std::string AnsiToUtf8(std::string_view aBytes);
+std::string Utf8ToAnsi(std::string_view aUtf8);
+
+// One character in lower case by the system's Unicode tables, whatever the process's locale:
+// every letter that has a lower case gets it (Ґ, É, Ω, not only Latin and Russian letters).
+// Windows: LCMapStringEx with the invariant locale; elsewhere towlower_l in C.UTF-8.
+char32_t LowerCase(char32_t aChar);
+
+// ---- Files
+
+// A file opened for reading piece by piece; only regular files are read, so that a folder, a
+// pipe or a device is refused rather than waited on or read without end.
+class FileError : public std::runtime_error {
+  public:
+    enum class Step { Open, Read };
+    FileError(Step aStep, const std::string& aWhy) : std::runtime_error(aWhy), fStep(aStep) {}
+    Step GetStep() const noexcept { return fStep; }
+
+  private:
+    Step fStep;
+};
+
+class InputFile {
+  public:
+    InputFile() = default;
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // False when the file does not exist; throws FileError (Step::Open, the system's reason)
+    // for a path that exists but cannot be read.
+    bool Open(const std::string& aPath);
+    // Up to aSize bytes into aBuffer; 0 at the end of the file. Throws FileError (Step::Read).
+    std::size_t Read(char* aBuffer, std::size_t aSize);
+
+  private:
+    std::intptr_t fHandle = -1;
+};
+
+// ---- Libraries
+
+// Any procedure of a loaded library; cast to its real type before the call.
+using Procedure = void (*)();
+
+struct LibraryProcedure {
+    void* library = nullptr;        // stays loaded for the rest of the process
+    Procedure procedure = nullptr;  // nullptr: the load or the look-up failed
+    int errorCode = 0;              // then the system's error code...
+    std::string errorText;          // ...and its own message for it
+};
+
+// Loads a library by its file name (the system's search order) and looks up one procedure in
+// it. On failure the library is released again. Windows: LoadLibraryW and GetProcAddress, the
+// code from GetLastError (126: module not found, 127: procedure not found) and its message.
+// Elsewhere the loader has no error codes of its own: a library that is nowhere to be found
+// gives 126, a missing procedure 127 and any other failure 193, each with the text that a
+// Russian Windows workstation shows for that code (193: the loader's own text).
+LibraryProcedure LoadLibraryProcedure(const std::string& aFileName, const char* aProcedureName);
+
+}  // namespace rm::platform
