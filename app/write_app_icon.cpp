@@ -1,18 +1,30 @@
-// Writes the application icon, drawn by the window's own code, as a PNG file for the desktop
-// entry of the installed program.
+// Writes the application icon, drawn by the window's own code: a PNG file for the desktop entry
+// of the installed program, or, for a name ending in .ico, the Windows icon file
+// app/ratemend.ico (scripts/make-icon.sh).
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "IconFile.h"
 #include "Pictures.h"
 
 int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: write_app_icon OUT.png\n");
+        std::fprintf(stderr, "usage: write_app_icon OUT.png | OUT.ico\n");
         return 2;
     }
-    QGuiApplication app(argc, argv);
-    if (!rm::AppIconImage().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    const QString name = QString::fromLocal8Bit(argv[1]);
+    bool written = false;
+    if (name.endsWith(QStringLiteral(".ico"), Qt::CaseInsensitive)) {
+        QFile out(name);
+        written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                  out.write(rm::icon::IconFile(rm::AppIconImage())) >= 0;
+    } else {
+        written = rm::AppIconImage().save(name, "PNG");
+    }
+    if (!written) {
+        std::fprintf(stderr, "write_app_icon: cannot write %s\n", argv[1]);
         return 1;
     }
     return 0;
