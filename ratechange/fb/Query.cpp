@@ -24,14 +24,24 @@ void Query::SetParamInt(const std::string& name, std::int32_t value) {
 
 void Query::ExecQuery() {
     auto& q = *fImpl;
+    q.commitFailed = false;
     ITransaction* tra = q.Begin();
     auto st = q.db->StatusFor(q.componentPath);
     // A failure goes to the caller with the transaction left as it is.
     q.prepared.stmt->execute(&st, tra, q.prepared.inMeta.Get(), q.prepared.InData(), nullptr,
                              nullptr);
     if (q.autoCommit) {
-        q.tr->End(true);
+        try {
+            q.tr->CommitOrRollback();
+        } catch (...) {
+            q.commitFailed = true;
+            throw;
+        }
     }
+}
+
+bool Query::CommitFailed() const {
+    return fImpl->commitFailed;
 }
 
 void Query::SetAutoCommit(bool on) {

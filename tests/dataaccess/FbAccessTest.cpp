@@ -201,6 +201,32 @@ TEST_P(DataAccess, LockedRowFailsAtOnceAndTheNextSuccessCommitsWithoutTheFailedO
     EXPECT_EQ(unit.FieldAsInteger("UnitID"), 796);
 }
 
+TEST_P(DataAccess, ARefusedCommitIsRolledBackAndNotCarriedIntoTheNextExecution) {
+    // The database refuses one commit: the first one that would make item 2's move to rate 20
+    // durable. The sequence keeps count outside every transaction, so it refuses only once.
+    test::ExecSql(
+        target,
+        "create sequence \"gRefused\";\n"
+        "create exception \"eCommitRefused\" 'commit refused';\n"
+        "create trigger \"trCommitGuard\" on transaction commit as begin "
+        "if (exists(select 1 from \"dcItems\" where \"ItemID\" = 2 and \"NdsID\" = 20)) "
+        "then if (gen_id(\"gRefused\", 1) = 1) then exception \"eCommitRefused\"; end;\n");
+    Objects o(target);
+    try {
+        o.Move(2, 20);
+        FAIL() << "the refused commit went through";
+    } catch (const EFIBInterBaseError& e) {
+        EXPECT_NE(e.Message().find("Commit refused."), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(o.trWrite.Active()) << "the refused transaction is still active";
+
+    // The next execution runs in a transaction of its own: item 2's move is not in it.
+    o.Move(3, 20);
+    EXPECT_FALSE(o.trWrite.Active());
+    EXPECT_EQ(RateOf(target, 2), 10);
+    EXPECT_EQ(RateOf(target, 3), 20);
+}
+
 TEST_P(DataAccess, ClosingTheConnectionRollsBackOpenTransactions) {
     // A selectable block that changes a row, run in the write transaction: work that only a
     // commit would keep.

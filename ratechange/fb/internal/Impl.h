@@ -49,6 +49,9 @@ struct TransactionImpl {
     void Start();  // when not active
     void End(bool commit);
     void RollbackQuietly() noexcept;
+    // A full commit; when it fails, the transaction is rolled back (or let go, when even that
+    // fails) before the commit's error is raised: nothing of it is left for the next start.
+    void CommitOrRollback();
 };
 
 // A statement prepared in dialect 3, with an input message of nullable 32-bit integers, one per
@@ -123,6 +126,7 @@ struct DatasetImpl : StatementPart, BlobSource {
 struct QueryImpl : StatementPart {
     using StatementPart::StatementPart;
     bool autoCommit = true;
+    bool commitFailed = false;  // the last execution ran, and its commit failed
 };
 
 // The layer's classes reach each other's state through this, not through public members.
