@@ -120,9 +120,8 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                 item.itemId = MemTableData.FieldAsInteger("ItemID");
                 item.name = MemTableData.FieldAsString("FullName");
                 try {
-                    qApplyNDS.SetParamInt("NdsID", static_cast<std::int32_t>(
-                                                       dsNDSSelectTarget.FieldAsInteger("NdsID")));
-                    qApplyNDS.SetParamInt("ItemID", static_cast<std::int32_t>(item.itemId));
+                    qApplyNDS.SetParamInt("NdsID", dsNDSSelectTarget.FieldAsInteger("NdsID"));
+                    qApplyNDS.SetParamInt("ItemID", item.itemId);
                     qApplyNDS.ExecQuery();
                 } catch (const std::exception& e) {
                     item.outcome = ItemOutcome::Failed;

@@ -245,8 +245,7 @@ void TRatemendForm::ChangeSelectedNDS() {
     if (dsListItems.Active()) {
         dsListItems.Close();
     }
-    dsListItems.SetParamInt("NdsID",
-                            static_cast<std::int32_t>(dsNDSSelectSource.FieldAsInteger("NdsID")));
+    dsListItems.SetParamInt("NdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
     dsListItems.Open();
     dsListItems.First();
     if (MemTableData.Active()) {

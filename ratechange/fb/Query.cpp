@@ -18,7 +18,7 @@ const std::string& Query::SQL() const {
     return fImpl->text;
 }
 
-void Query::SetParamInt(const std::string& name, std::int32_t value) {
+void Query::SetParamInt(const std::string& name, std::int64_t value) {
     fImpl->SetParam(name, value);
 }
 

@@ -26,7 +26,8 @@ class Query {
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
     const std::string& SQL() const;
-    void SetParamInt(const std::string& name, std::int32_t value);
+    // Passed as a 64-bit integer: a value its column cannot hold is refused by the server.
+    void SetParamInt(const std::string& name, std::int64_t value);
     void ExecQuery();
     // The last ExecQuery() raised from its commit: the statement had run. When the connection
     // went meanwhile, whether the commit reached the database cannot be known.

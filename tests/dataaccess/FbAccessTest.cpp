@@ -32,7 +32,7 @@ struct Objects : RatemendComponents {
         db.SetDBName(target);
         db.Open();
     }
-    std::vector<std::int64_t> Goods(std::int32_t nds) {
+    std::vector<std::int64_t> Goods(std::int64_t nds) {
         items.Close();
         items.SetParamInt("NdsID", nds);
         items.Open();
@@ -41,7 +41,7 @@ struct Objects : RatemendComponents {
             ids.push_back(items.FieldAsInteger("ItemID"));
         return ids;
     }
-    void Move(std::int32_t item, std::int32_t nds) {
+    void Move(std::int64_t item, std::int64_t nds) {
         apply.SetParamInt("NdsID", nds);
         apply.SetParamInt("ItemID", item);
         apply.ExecQuery();
@@ -199,6 +199,18 @@ TEST_P(DataAccess, LockedRowFailsAtOnceAndTheNextSuccessCommitsWithoutTheFailedO
                  "select \"UnitID\" from \"dcItems\" where \"ItemID\" = 3");
     unit.Open();
     EXPECT_EQ(unit.FieldAsInteger("UnitID"), 796);
+}
+
+// Parameters go to the server at 64 bits: a key that an INTEGER column cannot hold is refused,
+// never cut to the key of another row (2^32 + 1 and 2^32 + 10 end in item 1 and rate 10).
+TEST_P(DataAccess, AKeyItsColumnCannotHoldIsRefusedNotCut) {
+    Objects o(target);
+    const std::int64_t wide = std::int64_t{1} << 32;
+    EXPECT_THROW(o.Move(wide + 1, 20), EFIBInterBaseError);
+    EXPECT_THROW(o.Goods(wide + 10), EFIBInterBaseError);
+    o.trWrite.Rollback();
+    EXPECT_EQ(RateOf(target, 1), 10);
+    EXPECT_EQ(o.Goods(10), (std::vector<std::int64_t>{1, 2, 3}));
 }
 
 TEST_P(DataAccess, ARefusedCommitIsRolledBackAndNotCarriedIntoTheNextExecution) {

@@ -3,6 +3,8 @@
 // meanwhile, item keys wider than 32 bits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ApplyFixture.h"
 
 using rm::Control;
@@ -50,4 +52,53 @@ TEST(FormApplyIntegrity, ARefusedCommitLeavesTheItemWhereItWasAlsoAfterTheNextRu
     EXPECT_EQ(f.s.boxes.size(), 5u);
     EXPECT_EQ(f.Rate(0), (Ids{103}));
     EXPECT_EQ(f.Rate(20), (Ids{101, 102, 104, 105, 301, 302}));
+}
+
+// Keys wider than 32 bits: a product whose keys are BIGINT. Item 4294967301 (2^32 + 5) and rate
+// 4294967296 (2^32) share their low 32 bits with item 5 and rate 0: a key cut to 32 bits would
+// list, or move, the other one.
+TEST(FormApplyIntegrity, WideKeysMoveExactlyTheTickedItems) {
+    const std::string wideSchema =
+        "recreate table \"dcNds\" (\"NdsID\" bigint not null primary key, \"Name\" varchar(50), "
+        "\"Tax\" numeric(15, 2));\n"
+        "recreate table \"dcItems\" (\"ItemID\" bigint not null primary key, \"Name\" "
+        "varchar(100), \"FullName\" varchar(255), \"NdsID\" bigint, \"ItemsGrpID\" integer, "
+        "\"UnitID\" integer);\n"
+        "insert into \"dcNds\" values (0, 'Без НДС', 0);\n"
+        "insert into \"dcNds\" values (20, 'НДС 20%', 20);\n"
+        "insert into \"dcNds\" values (4294967296, 'НДС 2^32', 0);\n"
+        "insert into \"dcItemsGrps\" values (1, 'Продукты');\n"
+        "insert into \"dcItems\" values (5, 'Хлеб', 'Хлеб', 0, 1, 1);\n"
+        "insert into \"dcItems\" values (4294967301, 'Соль', 'Соль', 0, 1, 1);\n"
+        "insert into \"dcItems\" values (7, 'Сок', 'Сок', 4294967296, 1, 1);\n";
+    struct Case {
+        const char* source;
+        std::int64_t sourceKey;
+        Ids listed;  // sorted
+        std::int64_t tick;
+    };
+    const Case cases[] = {
+        {"Без НДС", 0, {5, 4294967301}, 4294967301},
+        {"НДС 2^32", 4294967296, {7}, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ApplyFixture f(Via::Embedded, wideSchema);
+        f.form.LookupChosen(Control::cblNDSSelectSource,
+                            f.EntryOf(Control::cblNDSSelectSource, c.source));
+        Ids listed = f.ListedIds();
+        std::sort(listed.begin(), listed.end());
+        ASSERT_EQ(listed, c.listed);
+        const Ids shown = f.ListedIds();
+        const auto row = std::find(shown.begin(), shown.end(), c.tick) - shown.begin();
+        f.Tick({static_cast<int>(row)});
+        f.form.bApplyChangeNDSClick();
+
+        EXPECT_EQ(f.s.boxes.size(), 2u) << f.s.BoxLines().back();
+        EXPECT_EQ(f.Rate(20), (Ids{c.tick}));
+        Ids rest = c.listed;
+        rest.erase(std::find(rest.begin(), rest.end(), c.tick));
+        EXPECT_EQ(f.Rate(c.sourceKey), rest);
+        EXPECT_EQ(f.Rate(0).size() + f.Rate(4294967296).size() + f.Rate(20).size(), 3u);
+    }
 }

@@ -54,8 +54,9 @@ struct TransactionImpl {
     void CommitOrRollback();
 };
 
-// A statement prepared in dialect 3, with an input message of nullable 32-bit integers, one per
-// placeholder.
+// A statement prepared in dialect 3, with an input message of nullable 64-bit integers, one per
+// placeholder: the server converts each to its parameter's type and refuses a value that does not
+// fit, so a key is never cut to another one.
 struct Prepared {
     Ref<Firebird::IStatement> stmt;
     Ref<Firebird::IMessageMetadata> inMeta;
@@ -64,7 +65,7 @@ struct Prepared {
     std::vector<unsigned> inOffsets;  // value offset per placeholder
     std::vector<unsigned> inNullOffsets;
 
-    void Bind(const std::vector<std::int32_t>& values);
+    void Bind(const std::vector<std::int64_t>& values);
     unsigned char* InData() { return inBuf.empty() ? nullptr : inBuf.data(); }
 };
 
@@ -83,10 +84,10 @@ struct StatementPart {
     std::string text;
     std::string preparedText;
     std::vector<std::string> paramNames;
-    std::vector<std::int32_t> paramValues;
+    std::vector<std::int64_t> paramValues;
     Prepared prepared;
 
-    void SetParam(const std::string& name, std::int32_t value);
+    void SetParam(const std::string& name, std::int64_t value);
     // Before each request: the connection is open, the transaction started, the statement
     // prepared (first time in a connection) and the parameters bound. Returns the transaction.
     Firebird::ITransaction* Begin();
