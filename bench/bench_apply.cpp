@@ -94,8 +94,9 @@ class Bench {
         {
             BareDb bare(Target(db));
             const auto start = std::chrono::steady_clock::now();
-            Expect(BareUpdateLoop(bare, sql::kApplyNDS, kTargetRate, ids, builtLayout) == kTicked,
-                   "bare loop executions");
+            Expect(
+                BareUpdateLoop(bare, sql::kApplyNDS, kTargetRate, 0, ids, builtLayout) == kTicked,
+                "bare loop moves");
             ms = MsSince(start);
         }
         Expect(CountOfRate(db, kTargetRate) == kTicked, "goods moved by the bare loop");
@@ -173,6 +174,7 @@ class Bench {
             for (int id = 1; id <= kTicked; ++id) {
                 q.SetParamInt("NdsID", kTargetRate);
                 q.SetParamInt("ItemID", id);
+                q.SetParamInt("SourceNdsID", 0);
                 q.ExecQuery();
             }
             ms = MsSince(start);

@@ -74,13 +74,16 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     // says what it committed; then one of the two endings.
     enum class ApplyStart { Run, ReloadEnding, ShortEnding };
     struct ApplyRunResult {
-        int committed = 0;
+        int moved = 0;        // items committed at the target rate
+        int skipped = 0;      // items changed or deleted by someone else since the list was loaded
         std::string failure;  // "<type name>:<message>" when an error broke the run off
     };
     void ApplyChangeNDS();
     ApplyStart Apply_Check(const std::string& sourceName, const std::string& targetName,
                            int& total);
+    bool Apply_TargetRateExists();
     ApplyRunResult Apply_Run();
+    void Apply_Report(const ApplyRunResult& run, int total);
     void Apply_ReloadEnding();
     void Apply_ShortEnding();
     template <typename Fn>

@@ -25,11 +25,13 @@ void Query::SetParamInt(const std::string& name, std::int64_t value) {
 void Query::ExecQuery() {
     auto& q = *fImpl;
     q.commitFailed = false;
+    q.rowsAffected = 0;
     ITransaction* tra = q.Begin();
     auto st = q.db->StatusFor(q.componentPath);
     // A failure goes to the caller with the transaction left as it is.
     q.prepared.stmt->execute(&st, tra, q.prepared.inMeta.Get(), q.prepared.InData(), nullptr,
                              nullptr);
+    const std::uint64_t rows = q.prepared.stmt->getAffectedRecords(&st);
     if (q.autoCommit) {
         try {
             q.tr->CommitOrRollback();
@@ -38,6 +40,11 @@ void Query::ExecQuery() {
             throw;
         }
     }
+    q.rowsAffected = rows;
+}
+
+std::uint64_t Query::RowsAffected() const {
+    return fImpl->rowsAffected;
 }
 
 bool Query::CommitFailed() const {

@@ -32,6 +32,8 @@ class Query {
     // The last ExecQuery() raised from its commit: the statement had run. When the connection
     // went meanwhile, whether the commit reached the database cannot be known.
     bool CommitFailed() const;
+    // The rows the last successful execution changed (0 when its condition matched none).
+    std::uint64_t RowsAffected() const;
     // On by default. Off: a successful execution leaves its transaction open (tests use it to
     // hold a row locked from another attachment).
     void SetAutoCommit(bool on);

@@ -41,9 +41,12 @@ struct Objects : RatemendComponents {
             ids.push_back(items.FieldAsInteger("ItemID"));
         return ids;
     }
-    void Move(std::int64_t item, std::int64_t nds) {
+    // from: the rate the item has now (the seed puts most goods at 10); an item elsewhere is
+    // not touched.
+    void Move(std::int64_t item, std::int64_t nds, std::int64_t from = 10) {
         apply.SetParamInt("NdsID", nds);
         apply.SetParamInt("ItemID", item);
+        apply.SetParamInt("SourceNdsID", from);
         apply.ExecQuery();
     }
 };
@@ -135,8 +138,13 @@ TEST_P(DataAccess, StatementsRunWithTheirTextsAndFieldNames) {
     EXPECT_EQ(std::get<double>(o.items.FieldValue(o.items.FieldIndex("Tax"))), 10.0);
     EXPECT_EQ(o.items.FieldAsInteger("UnitID"), 796);
 
-    // The update statement, final semicolon included, commits fully after each execution.
+    // The update statement, final semicolon included, commits fully after each execution. It
+    // changes an item only while the item has the source rate, and says how many rows it changed.
     o.Move(3, 20);
+    EXPECT_EQ(o.apply.RowsAffected(), 1u);
+    EXPECT_FALSE(o.trWrite.Active());
+    o.Move(1, 20, 0);
+    EXPECT_EQ(o.apply.RowsAffected(), 0u);
     EXPECT_FALSE(o.trWrite.Active());
     EXPECT_EQ(RateOf(target, 3), 20);
     EXPECT_EQ(RateOf(target, 1), 10);
@@ -188,7 +196,7 @@ TEST_P(DataAccess, LockedRowFailsAtOnceAndTheNextSuccessCommitsWithoutTheFailedO
     EXPECT_TRUE(o.trWrite.Active());
 
     other.trWrite.Rollback();
-    o.Move(4, 10);
+    o.Move(4, 10, 20);
     EXPECT_FALSE(o.trWrite.Active());
 
     EXPECT_EQ(RateOf(target, 4), 10);
@@ -332,13 +340,13 @@ TEST_P(DataAccess, EachStatementIsPreparedOncePerConnection) {
     };
 
     o.Goods(0);
-    o.Move(4, 10);
+    o.Move(4, 10, 20);
     const auto first = statementIds();
     EXPECT_EQ(first.size(), 2u);
     for (int i = 0; i < 3; ++i)
         o.Goods(10 * (i % 2));
     for (int i = 0; i < 3; ++i)
-        o.Move(4, i % 2 ? 20 : 10);
+        o.Move(4, i % 2 ? 20 : 10, i % 2 ? 10 : 20);
     EXPECT_EQ(statementIds(), first);
 }
 
@@ -370,7 +378,7 @@ TEST_F(DataAccessLocal, Dialect1DatabaseCannotRunTheStatements) {
         EXPECT_FALSE(ds->Active());
     }
     try {
-        o.Move(1, 0);
+        o.Move(1, 0, 0);
         FAIL() << "the update ran on a dialect 1 database";
     } catch (const EFIBInterBaseError& e) {
         EXPECT_EQ(e.Message().rfind("RatemendForm.qApplyNDS:\r\n", 0), 0u) << e.Message();
@@ -449,7 +457,7 @@ TEST_F(DataAccessLocal, ConstraintAndTriggerErrorsReadWithoutPlaceholders) {
     for (int item : {1, 2}) {
         SCOPED_TRACE(item);
         try {
-            o.Move(item, 99);  // rate 99 does not exist: the foreign key refuses item 1
+            o.Move(item, 99, 1);  // rate 99 does not exist: the foreign key refuses item 1
             FAIL() << "the update went through";
         } catch (const EFIBInterBaseError& e) {
             EXPECT_EQ(e.Message().find("Missing arg"), std::string::npos) << e.Message();
@@ -467,8 +475,8 @@ TEST(ParameterText, PlaceholdersKeepTheTextLength) {
     const Case cases[] = {
         {sql::kApplyNDS,
          "UPDATE\r\n  \"dcItems\"\r\nSET\r\n  \"NdsID\" = ?       \r\nWHERE\r\n  \"ItemID\" = ?    "
-         "    ;\r\n",
-         {"NdsID", "ItemID"}},
+         "    \r\n  and \"NdsID\" = ?             ;\r\n",
+         {"NdsID", "ItemID", "SourceNdsID"}},
         {"where a = :\"NdsID\" and b = ':\"x\"' and \"c:\"\"d\" = :\"NdsID\"",
          "where a = ?        and b = ':\"x\"' and \"c:\"\"d\" = ?       ",
          {"NdsID", "NdsID"}},

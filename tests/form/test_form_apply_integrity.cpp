@@ -102,3 +102,82 @@ TEST(FormApplyIntegrity, WideKeysMoveExactlyTheTickedItems) {
         EXPECT_EQ(f.Rate(0).size() + f.Rate(4294967296).size() + f.Rate(20).size(), 3u);
     }
 }
+
+namespace {
+
+// Records what the apply command tells its journal.
+struct RecordingJournal : rm::IApplyJournal {
+    void RunStarted(const rm::JournalRate&, const rm::JournalRate&, int) override {}
+    void ItemDone(const rm::JournalItem& item) override {
+        items.push_back(std::to_string(item.itemId) + ":" + OutcomeName(item.outcome));
+    }
+    void RunEnded() override {}
+    static const char* OutcomeName(rm::ItemOutcome o) {
+        switch (o) {
+            case rm::ItemOutcome::Moved:
+                return "moved";
+            case rm::ItemOutcome::Skipped:
+                return "skipped";
+            case rm::ItemOutcome::Failed:
+                return "failed";
+            case rm::ItemOutcome::Unknown:
+                return "unknown";
+        }
+        return "?";
+    }
+    std::vector<std::string> items;
+};
+
+}  // namespace
+
+// Another user works on the same goods through the server: item 104 is deleted after the list
+// was loaded, and item 102 is moved to a third rate while the run goes on. Neither is touched;
+// the run goes on and says what it skipped.
+TEST(FormApplyIntegrity, ItemsChangedMeanwhileAreSkippedAndTheRunGoesOn) {
+    ApplyFixture f(Via::Server);
+    RecordingJournal journal;
+    f.form.SetJournal(&journal);
+    f.Tick({0, 1, 2, 3, 4});
+    ExecSql(f.target, "delete from \"dcItems\" where \"ItemID\" = 104;");
+    int item = 0;
+    f.s.onProcessMessages = [&] {
+        if (++item == 1) {
+            ExecSql(f.target, "update \"dcItems\" set \"NdsID\" = 10 where \"ItemID\" = 102;");
+        }
+    };
+    f.form.bApplyChangeNDSClick();
+
+    EXPECT_EQ(journal.items, (std::vector<std::string>{"101:moved", "102:skipped", "103:moved",
+                                                       "104:skipped", "105:moved"}));
+    EXPECT_EQ(f.Rate(20), (Ids{101, 103, 105, 301, 302}));
+    EXPECT_EQ(f.Rate(10), (Ids{102, 201, 202, 203}));
+    EXPECT_EQ(f.Rate(0), Ids{});
+    ASSERT_EQ(f.s.boxes.size(), 3u);
+    EXPECT_EQ(f.s.BoxLines()[2],
+              "Внимание|Смена ставки НДС выполнена не для всех позиций. Изменено позиций: 3 из "
+              "5.\r\nПропущено позиций: 2 — после загрузки списка их изменил или удалил другой "
+              "пользователь.|0x30");
+    // The box comes after the layout is down and the list reloaded.
+    EXPECT_FALSE(f.s.State(Control::pbChangeProgress).visible);
+    EXPECT_EQ(f.ListedIds(), Ids{});
+}
+
+// The target rate is deleted by another user after the rate lists were loaded: a box says so
+// before anything is written, and the goods list is reloaded.
+TEST(FormApplyIntegrity, ADeletedTargetRateStopsTheRunBeforeItStarts) {
+    ApplyFixture f(Via::Server);
+    f.Tick({0, 2});
+    ExecSql(f.target, "delete from \"dcNds\" where \"NdsID\" = 20;");
+    f.form.bApplyChangeNDSClick();
+
+    EXPECT_EQ(f.s.BoxLines(),
+              (std::vector<std::string>{
+                  rm::test::FirstConfirm("Без НДС", "НДС 20%", 2), rm::test::kSecondConfirm,
+                  "Ошибка|Новая ставка НДС «НДС 20%» не найдена в базе данных: возможно, её "
+                  "удалил другой пользователь. Ни одна позиция не изменена.|0x10"}));
+    EXPECT_EQ(f.Rate(0), (Ids{101, 102, 103, 104, 105}));
+    EXPECT_EQ(f.Rate(20), (Ids{301, 302}));
+    EXPECT_EQ(std::count(f.s.calls.begin(), f.s.calls.end(), "SetVisible(pbChangeProgress,1)"), 0);
+    EXPECT_EQ(f.Ticks(), (Ids{0, 0, 0, 0, 0}));  // reloaded
+    EXPECT_FALSE(f.form.IsRunProcess());
+}

@@ -128,6 +128,7 @@ struct QueryImpl : StatementPart {
     using StatementPart::StatementPart;
     bool autoCommit = true;
     bool commitFailed = false;  // the last execution ran, and its commit failed
+    std::uint64_t rowsAffected = 0;
 };
 
 // The layer's classes reach each other's state through this, not through public members.
