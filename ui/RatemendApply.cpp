@@ -27,6 +27,16 @@ std::string SkippedLine(int skipped) {
     return "Пропущено позиций: " + std::to_string(skipped) + kSkippedLine;
 }
 
+// The connection went while an item's commit was on its way: that item may or may not be moved.
+std::string InDoubtText(const std::string& name, std::int64_t id, int moved, int total) {
+    return "Смена ставки НДС прервана: связь с базой данных потеряна во время сохранения позиции "
+           "«" +
+           name + "» (код " + std::to_string(id) +
+           "). Изменена ли эта позиция, неизвестно: проверьте её ставку НДС после нового "
+           "подключения. Изменено позиций до неё: " +
+           Count(moved, total) + ".";
+}
+
 std::string TargetRateGoneText(const std::string& targetName) {
     return "Новая ставка НДС «" + targetName +
            "» не найдена в базе данных: возможно, её удалил другой пользователь. Ни одна позиция "
@@ -71,8 +81,12 @@ void TRatemendForm::ApplyChangeNDS() {
 // After the reload: a run broken off by an error, or one that skipped items, must not look like
 // a completed one. A completed run shows nothing.
 void TRatemendForm::Apply_Report(const ApplyRunResult& run, int total) {
-    if (!run.failure.empty()) {
-        const std::string skipped = run.skipped > 0 ? SkippedLine(run.skipped) + "\r\n" : "";
+    const std::string skipped = run.skipped > 0 ? SkippedLine(run.skipped) + "\r\n" : "";
+    if (!run.inDoubt.empty()) {
+        fSurface.MessageBox(InDoubtText(run.inDoubt, run.inDoubtId, run.moved, total) + "\r\n" +
+                                skipped + run.failure,
+                            "Ошибка", mb::OK | mb::ICONERROR);
+    } else if (!run.failure.empty()) {
         fSurface.MessageBox("Смена ставки НДС прервана из-за ошибки. Изменено позиций: " +
                                 Count(run.moved, total) + ".\r\n" + skipped + run.failure,
                             "Ошибка", mb::OK | mb::ICONERROR);
@@ -169,7 +183,14 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                     qApplyNDS.SetParamInt("SourceNdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
                     qApplyNDS.ExecQuery();
                 } catch (const std::exception& e) {
-                    item.outcome = ItemOutcome::Failed;
+                    // A commit cut off with the connection may have reached the database.
+                    if (qApplyNDS.CommitFailed() && ConnectionLost(e)) {
+                        item.outcome = ItemOutcome::Unknown;
+                        result.inDoubt = item.name;
+                        result.inDoubtId = item.itemId;
+                    } else {
+                        item.outcome = ItemOutcome::Failed;
+                    }
                     item.error = ErrorTypeName(e) + ":" + ErrorMessage(e);
                     Apply_Journal([&](IApplyJournal& j) { j.ItemDone(item); });
                     throw;

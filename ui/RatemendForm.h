@@ -77,6 +77,9 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
         int moved = 0;        // items committed at the target rate
         int skipped = 0;      // items changed or deleted by someone else since the list was loaded
         std::string failure;  // "<type name>:<message>" when an error broke the run off
+        // The item whose commit was cut off with the connection: it may or may not be moved.
+        std::string inDoubt;
+        std::int64_t inDoubtId = 0;
     };
     void ApplyChangeNDS();
     ApplyStart Apply_Check(const std::string& sourceName, const std::string& targetName,

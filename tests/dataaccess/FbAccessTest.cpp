@@ -186,6 +186,8 @@ TEST_P(DataAccess, LockedRowFailsAtOnceAndTheNextSuccessCommitsWithoutTheFailedO
             << e.Message();
         EXPECT_EQ(e.Message().rfind("RatemendForm.qApplyNDS:\r\n", 0), 0u) << e.Message();
         EXPECT_EQ(e.SqlCode(), -913);
+        EXPECT_FALSE(e.ConnectionLost());
+        EXPECT_FALSE(o.apply.CommitFailed());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
         << "it waited for the lock";
@@ -237,6 +239,8 @@ TEST_P(DataAccess, ARefusedCommitIsRolledBackAndNotCarriedIntoTheNextExecution) 
         FAIL() << "the refused commit went through";
     } catch (const EFIBInterBaseError& e) {
         EXPECT_NE(e.Message().find("Commit refused."), std::string::npos) << e.Message();
+        EXPECT_TRUE(o.apply.CommitFailed());
+        EXPECT_FALSE(e.ConnectionLost());
     }
     EXPECT_FALSE(o.trWrite.Active()) << "the refused transaction is still active";
 
@@ -297,6 +301,7 @@ TEST_P(DataAccess, ALostConnectionFailsItsRequestsAndClosesQuietly) {
         FAIL() << "the goods query ran on a lost connection";
     } catch (const EFIBInterBaseError& e) {
         EXPECT_EQ(e.Message().rfind("RatemendForm.dsListItems:\r\n", 0), 0u) << e.Message();
+        EXPECT_TRUE(e.ConnectionLost()) << e.Message();
     }
     // The result, both transactions and the attachment are all gone without an error.
     EXPECT_NO_THROW(o.db.Close());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -27,18 +28,25 @@ inline std::string FirstConfirm(const std::string& from, const std::string& to, 
 
 enum class Via { Embedded, Server };
 
+// The private test server, "localhost/PORT" (RATEMEND_TEST_SERVER); empty when not set.
+inline std::string TestServer() {
+    const char* server = std::getenv("RATEMEND_TEST_SERVER");
+    return server ? server : "";
+}
+
 struct ApplyFixture : FormFixture {
-    explicit ApplyFixture(Via via = Via::Embedded, const std::string& sql = GoodsSql())
+    // server: the server of Via::Server, "localhost/PORT".
+    explicit ApplyFixture(Via via = Via::Embedded, const std::string& sql = GoodsSql(),
+                          const std::string& server = TestServer())
         : FormFixture(sql, "apply") {
-        target = via == Via::Server ? ServerTarget(dbPath) : dbPath;
-        if (target.empty()) {
-            ADD_FAILURE() << "RATEMEND_TEST_SERVER is not set";
-            target = dbPath;
+        target = dbPath;
+        std::string serverLine;
+        if (via == Via::Server) {
+            EXPECT_FALSE(server.empty()) << "RATEMEND_TEST_SERVER is not set";
+            target = server + ":" + dbPath;
+            serverLine = "Server=" + server + "\n";
         }
-        const auto colon = target.rfind(':');
-        const std::string server =
-            via == Via::Server ? "Server=" + target.substr(0, colon) + "\n" : std::string();
-        WriteSettings("[Connect]\n" + server + "Database=" + dbPath + "\n");
+        WriteSettings("[Connect]\n" + serverLine + "Database=" + dbPath + "\n");
         form.FormCreate();
         form.LookupChosen(Control::cblNDSSelectTarget,
                           EntryOf(Control::cblNDSSelectTarget, "НДС 20%"));
