@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplyJournal.h"
 #include "FormFixture.h"
 #include "GoodsData.h"
 
@@ -33,6 +34,29 @@ inline std::string TestServer() {
     const char* server = std::getenv("RATEMEND_TEST_SERVER");
     return server ? server : "";
 }
+
+// Records what the apply command tells its journal.
+struct RecordingJournal : IApplyJournal {
+    void RunStarted(const JournalRate&, const JournalRate&, int) override {}
+    void ItemDone(const JournalItem& item) override {
+        items.push_back(std::to_string(item.itemId) + ":" + OutcomeName(item.outcome));
+    }
+    void RunEnded() override {}
+    static const char* OutcomeName(ItemOutcome o) {
+        switch (o) {
+            case ItemOutcome::Moved:
+                return "moved";
+            case ItemOutcome::Skipped:
+                return "skipped";
+            case ItemOutcome::Failed:
+                return "failed";
+            case ItemOutcome::Unknown:
+                return "unknown";
+        }
+        return "?";
+    }
+    std::vector<std::string> items;
+};
 
 struct ApplyFixture : FormFixture {
     // server: the server of Via::Server, "localhost/PORT".

@@ -33,9 +33,12 @@ std::string RefuseOneCommitOf(int item) {
 
 TEST(FormApplyIntegrity, ARefusedCommitLeavesTheItemWhereItWasAlsoAfterTheNextRun) {
     ApplyFixture f(Via::Embedded, GoodsSql() + RefuseOneCommitOf(103));
+    rm::test::RecordingJournal journal;
+    f.form.SetJournal(&journal);
     f.Tick({0, 1, 2, 3});
     f.form.bApplyChangeNDSClick();
 
+    EXPECT_EQ(journal.items, (std::vector<std::string>{"101:moved", "102:moved", "103:failed"}));
     ASSERT_EQ(f.s.boxes.size(), 3u);
     const std::string& text = f.s.boxes[2].text;
     EXPECT_EQ(text.rfind("Смена ставки НДС прервана из-за ошибки. Изменено позиций: 2 из 4.\r\n"
@@ -103,39 +106,12 @@ TEST(FormApplyIntegrity, WideKeysMoveExactlyTheTickedItems) {
     }
 }
 
-namespace {
-
-// Records what the apply command tells its journal.
-struct RecordingJournal : rm::IApplyJournal {
-    void RunStarted(const rm::JournalRate&, const rm::JournalRate&, int) override {}
-    void ItemDone(const rm::JournalItem& item) override {
-        items.push_back(std::to_string(item.itemId) + ":" + OutcomeName(item.outcome));
-    }
-    void RunEnded() override {}
-    static const char* OutcomeName(rm::ItemOutcome o) {
-        switch (o) {
-            case rm::ItemOutcome::Moved:
-                return "moved";
-            case rm::ItemOutcome::Skipped:
-                return "skipped";
-            case rm::ItemOutcome::Failed:
-                return "failed";
-            case rm::ItemOutcome::Unknown:
-                return "unknown";
-        }
-        return "?";
-    }
-    std::vector<std::string> items;
-};
-
-}  // namespace
-
 // Another user works on the same goods through the server: item 104 is deleted after the list
 // was loaded, and item 102 is moved to a third rate while the run goes on. Neither is touched;
 // the run goes on and says what it skipped.
 TEST(FormApplyIntegrity, ItemsChangedMeanwhileAreSkippedAndTheRunGoesOn) {
     ApplyFixture f(Via::Server);
-    RecordingJournal journal;
+    rm::test::RecordingJournal journal;
     f.form.SetJournal(&journal);
     f.Tick({0, 1, 2, 3, 4});
     ExecSql(f.target, "delete from \"dcItems\" where \"ItemID\" = 104;");

@@ -72,18 +72,6 @@ const char* const kCommitWaits =
     "if (exists(select 1 from \"dcItems\" where \"ItemID\" = 103 and \"NdsID\" = 20)) then begin "
     "i = gen_id(\"gInCommit\", 1); while (i < 20000000000) do i = i + 1; end end;\n";
 
-struct Journal : rm::IApplyJournal {
-    void RunStarted(const rm::JournalRate&, const rm::JournalRate&, int) override {}
-    void ItemDone(const rm::JournalItem& item) override {
-        items.push_back(std::to_string(item.itemId) +
-                        (item.outcome == rm::ItemOutcome::Moved     ? ":moved"
-                         : item.outcome == rm::ItemOutcome::Unknown ? ":unknown"
-                                                                    : ":other"));
-    }
-    void RunEnded() override {}
-    std::vector<std::string> items;
-};
-
 }  // namespace
 
 TEST(FormApplyLost, AConnectionLostDuringACommitNamesTheItemInDoubt) {
@@ -92,7 +80,7 @@ TEST(FormApplyLost, AConnectionLostDuringACommitNamesTheItemInDoubt) {
         GTEST_SKIP() << "no spare server (RATEMEND_SPARE_SERVER_* and the script are set by ctest)";
     }
     ApplyFixture f(Via::Server, GoodsSql() + kCommitWaits, server.Address());
-    Journal journal;
+    rm::test::RecordingJournal journal;
     f.form.SetJournal(&journal);
     f.Tick({0, 1, 2, 3});
 
