@@ -87,6 +87,12 @@ bool TRatemendForm::FormCloseQuery() {
     return !fIsRunProcess;
 }
 
+void TRatemendForm::FormEndSession() {
+    if (fIsRunProcess) {
+        fSetCancel = true;
+    }
+}
+
 void TRatemendForm::FormDestroy() {
     RunGuarded([this] {
         DataSets_UnLoad();

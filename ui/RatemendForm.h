@@ -27,6 +27,10 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     void FormShow();
     bool FormCloseQuery() override;
     void FormDestroy();
+    // The system asks the program to end (a termination signal, the end of the session): a
+    // run stops after the item in progress, as "Отменить" stops it. The program then ends as
+    // after the close box, FormDestroy included; a close box is still refused during a run.
+    void FormEndSession();
 
     // Runs fn; an error escaping it is shown in the standard error box (MB_OK | MB_ICONERROR,
     // caption the application title) and work goes on.
