@@ -47,6 +47,7 @@ TEST(FormApplyIntegrity, ARefusedCommitLeavesTheItemWhereItWasAlsoAfterTheNextRu
               0u)
         << text;
     EXPECT_NE(text.find("Commit refused."), std::string::npos) << text;
+    EXPECT_FALSE(f.form.TrDefWrite.Active());
     EXPECT_EQ(f.ListedIds(), (Ids{103, 104, 105}));
 
     // A second run, for other items: the refused move is not committed with them.

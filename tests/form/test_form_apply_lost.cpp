@@ -128,6 +128,8 @@ TEST(FormApplyLost, AConnectionLostDuringACommitNamesTheItemInDoubt) {
         "EFIBInterBaseError:RatemendForm.TrDefWrite:";
     EXPECT_EQ(box.text.substr(0, head.size()), head) << box.text;
     EXPECT_FALSE(f.form.IsRunProcess());
+    // The write transaction went with the connection: nothing of it is left for a next run.
+    EXPECT_FALSE(f.form.TrDefWrite.Active());
 
     // With the server gone, the file is read as it was left: the two items before the one in
     // doubt are moved, and that one's commit did not finish.
