@@ -29,10 +29,10 @@ std::string SkippedLine(int skipped) {
 
 // The connection went while an item's commit was on its way: that item may or may not be moved.
 std::string InDoubtText(const std::string& name, std::int64_t id, int moved, int total) {
-    return "Смена ставки НДС прервана: связь с базой данных потеряна во время сохранения позиции "
-           "«" +
-           name + "» (код " + std::to_string(id) +
-           "). Изменена ли эта позиция, неизвестно: проверьте её ставку НДС после нового "
+    const std::string item = "«" + name + "» (код " + std::to_string(id) + ")";
+    return "Смена ставки НДС прервана: связь с базой данных потеряна во время сохранения позиции " +
+           item +
+           ". Изменена ли эта позиция, неизвестно: проверьте её ставку НДС после нового "
            "подключения. Изменено позиций до неё: " +
            Count(moved, total) + ".";
 }
