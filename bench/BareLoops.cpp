@@ -41,6 +41,7 @@ struct Prepared {
     std::vector<unsigned char> inBuf;
     std::vector<unsigned char> outBuf;
     std::vector<unsigned> inOffsets;
+    std::vector<unsigned> inTypes;
 
     void Prepare(IAttachment* att, std::string sql, bool withOutput, bool builtLayout = false) {
         fb::PrepareParameterText(sql);
@@ -55,15 +56,15 @@ struct Prepared {
         inMeta = stmt->getInputMetadata(&st);
         st.Check("input metadata");
         if (builtLayout) {
-            // The same layout (nullable 32-bit integers), built here instead of taken from the
-            // statement.
+            // The layer's layout (nullable 64-bit integers), built here instead of taken from
+            // the statement.
             const unsigned count = inMeta->getCount(&st);
             inMeta->release();
             IMetadataBuilder* b = Master()->getMetadataBuilder(&st, count);
             st.Check("metadata builder");
             for (unsigned i = 0; i < count; ++i) {
-                b->setType(&st, i, SQL_LONG + 1);
-                b->setLength(&st, i, sizeof(std::int32_t));
+                b->setType(&st, i, SQL_INT64 + 1);
+                b->setLength(&st, i, sizeof(std::int64_t));
                 b->setScale(&st, i, 0);
             }
             inMeta = b->getMetadata(&st);
@@ -73,11 +74,13 @@ struct Prepared {
         inBuf.assign(inMeta->getMessageLength(&st), 0);
         const unsigned n = inMeta->getCount(&st);
         for (unsigned i = 0; i < n; ++i) {
-            if ((inMeta->getType(&st, i) & ~1u) != SQL_LONG) {
+            const unsigned type = inMeta->getType(&st, i) & ~1u;
+            if (type != SQL_LONG && type != SQL_INT64) {
                 throw std::runtime_error("parameter " + std::to_string(i) + " is not an integer");
             }
             // The null indicators stay 0: the buffer starts zeroed.
             inOffsets.push_back(inMeta->getOffset(&st, i));
+            inTypes.push_back(type);
         }
         st.Check("input layout");
         if (withOutput) {
@@ -88,7 +91,12 @@ struct Prepared {
     }
 
     void SetInt(std::size_t index, std::int32_t value) {
-        std::memcpy(inBuf.data() + inOffsets.at(index), &value, sizeof value);
+        if (inTypes.at(index) == SQL_INT64) {
+            const std::int64_t wide = value;
+            std::memcpy(inBuf.data() + inOffsets.at(index), &wide, sizeof wide);
+        } else {
+            std::memcpy(inBuf.data() + inOffsets.at(index), &value, sizeof value);
+        }
     }
 
     void Release() {
@@ -166,7 +174,7 @@ int BareFetch::Run(std::int32_t param) {
     return rows;
 }
 
-int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate,
+int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate, std::int32_t sourceRate,
                    const std::vector<std::int32_t>& itemIds, bool builtLayout) {
     Prepared p;
     int done = 0;
@@ -176,13 +184,16 @@ int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate,
         for (const std::int32_t id : itemIds) {
             p.SetInt(0, newRate);
             p.SetInt(1, id);
+            p.SetInt(2, sourceRate);
             ITransaction* tra = db.Attachment()->startTransaction(&st, sizeof kWriteTpb, kWriteTpb);
             st.Check("start transaction");
             p.stmt->execute(&st, tra, p.inMeta, p.inBuf.data(), nullptr, nullptr);
             st.Check("execute");
+            const auto rows = p.stmt->getAffectedRecords(&st);
+            st.Check("affected rows");
             tra->commit(&st);
             st.Check("commit");
-            ++done;
+            done += static_cast<int>(rows);
         }
     } catch (...) {
         p.Release();

@@ -55,12 +55,12 @@ class BareFetch {
     Impl* fImpl;
 };
 
-// The apply run without the window: prepares the update (two integer parameters: the new rate,
-// then the item), then for each item starts a write transaction, executes, and commits it
-// fully. Returns the number of executions. With builtLayout the parameters are passed in a
-// message layout built by the caller (as the data-access layer does) instead of the statement's
-// own.
-int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate,
+// The apply run without the window: prepares the update (three integer parameters: the new
+// rate, the item, the rate the item has now), then for each item starts a write transaction,
+// executes, reads how many rows it changed, and commits it fully. Returns the number of rows
+// changed. With builtLayout the parameters are passed in a message layout built by the caller
+// (64-bit integers, as the data-access layer does) instead of the statement's own.
+int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate, std::int32_t sourceRate,
                    const std::vector<std::int32_t>& itemIds, bool builtLayout = false);
 
 // Rows of a query with no parameters whose first column is an integer (a count, say).

@@ -96,8 +96,9 @@ class Bench {
         {
             BareDb bare(Target(db));
             const auto start = std::chrono::steady_clock::now();
-            Expect(BareUpdateLoop(bare, sql::kApplyNDS, kTargetRate, ids, builtLayout) == kTicked,
-                   "bare loop executions");
+            Expect(
+                BareUpdateLoop(bare, sql::kApplyNDS, kTargetRate, 0, ids, builtLayout) == kTicked,
+                "bare loop moves");
             ms = MsSince(start);
         }
         Expect(CountOfRate(db, kTargetRate) == kTicked, "goods moved by the bare loop");
@@ -183,6 +184,7 @@ class Bench {
             for (int id = 1; id <= kTicked; ++id) {
                 q.SetParamInt("NdsID", kTargetRate);
                 q.SetParamInt("ItemID", id);
+                q.SetParamInt("SourceNdsID", 0);
                 q.ExecQuery();
             }
             ms = MsSince(start);

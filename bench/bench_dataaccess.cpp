@@ -193,16 +193,18 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= kUpdates; ++i) {
             apply.SetParamInt("NdsID", nds);
             apply.SetParamInt("ItemID", i);
+            apply.SetParamInt("SourceNdsID", nds == 10 ? 20 : 10);
             apply.ExecQuery();
         }
     });
 
     const std::string update = Prepared(sql::kApplyNDS);
-    IMessageMetadata* in2 = bare.IntParams(2);
+    IMessageMetadata* in2 = bare.IntParams(3);
     std::vector<unsigned char> in2Buf(in2->getMessageLength(&bare.st));
     IStatement* upd = nullptr;
     const double bareUpdate = Seconds([&] {
         const std::int32_t nds = round++ % 2 ? 10 : 20;
+        const std::int32_t from = nds == 10 ? 20 : 10;
         for (std::int32_t i = 1; i <= kUpdates; ++i) {
             ITransaction* t = bare.Start(true);
             if (!upd) {
@@ -211,9 +213,13 @@ int main(int argc, char** argv) {
             }
             std::memcpy(in2Buf.data() + in2->getOffset(&bare.st, 0), &nds, 4);
             std::memcpy(in2Buf.data() + in2->getOffset(&bare.st, 1), &i, 4);
-            std::memset(in2Buf.data() + in2->getNullOffset(&bare.st, 0), 0, 2);
-            std::memset(in2Buf.data() + in2->getNullOffset(&bare.st, 1), 0, 2);
+            std::memcpy(in2Buf.data() + in2->getOffset(&bare.st, 2), &from, 4);
+            for (unsigned p = 0; p < 3; ++p) {
+                std::memset(in2Buf.data() + in2->getNullOffset(&bare.st, p), 0, 2);
+            }
             upd->execute(&bare.st, t, in2, in2Buf.data(), nullptr, nullptr);
+            bare.Check();
+            upd->getAffectedRecords(&bare.st);
             bare.Check();
             t->commit(&bare.st);
             bare.Check();

@@ -14,6 +14,7 @@ RatemendComponents::RatemendComponents()
       dsNDSSelectTarget(Database, TrDefRead, "RatemendForm.dsNDSSelectTarget",
                         sql::kRateListTarget),
       dsListItems(Database, TrDefRead, "RatemendForm.dsListItems", sql::kListItems),
+      dsNDSTargetCheck(Database, TrDefRead, "RatemendForm.dsNDSTargetCheck", sql::kRateCheck),
       qApplyNDS(Database, TrDefWrite, "RatemendForm.qApplyNDS", sql::kApplyNDS) {
     Database.SetDBParams(ParamLines(sql::kDBParams));
 }

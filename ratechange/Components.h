@@ -27,6 +27,7 @@ struct RatemendComponents {
     fb::Dataset dsNDSSelectSource;
     fb::Dataset dsNDSSelectTarget;
     fb::Dataset dsListItems;
+    fb::Dataset dsNDSTargetCheck;  // is the target rate still there, before a run
     fb::Query qApplyNDS;
 };
 

@@ -44,6 +44,9 @@ class EFIBInterBaseError : public EError {
     // The ISC error codes of the status vector, in order (isc_lock_conflict, ...).
     const std::vector<long>& GdsCodes() const noexcept { return fGdsCodes; }
     bool HasGdsCode(long code) const noexcept;
+    // The connection to the server went (network error, lost connection, the attachment shut
+    // down): a request in flight may or may not have reached the database.
+    bool ConnectionLost() const noexcept;
 
   private:
     int fSqlCode;

@@ -42,13 +42,25 @@ inline constexpr const char* kListItems =
     "where\r\n"
     "  ( \"dcItems\".\"ItemID\" <> 0) and (\"dcItems\".\"NdsID\" = :\"NdsID\");\r\n";
 
+// The item is touched only while it still has the source rate: one changed or deleted by someone
+// else since the goods list was loaded changes no row.
 inline constexpr const char* kApplyNDS =
     "UPDATE\r\n"
     "  \"dcItems\"\r\n"
     "SET\r\n"
     "  \"NdsID\" = :\"NdsID\"\r\n"
     "WHERE\r\n"
-    "  \"ItemID\" = :\"ItemID\";\r\n";
+    "  \"ItemID\" = :\"ItemID\"\r\n"
+    "  and \"NdsID\" = :\"SourceNdsID\";\r\n";
+
+// Whether a rate (the target, just before a run) is still in the database.
+inline constexpr const char* kRateCheck =
+    "select\r\n"
+    "  \"NdsID\"\r\n"
+    "from\r\n"
+    "  \"dcNds\"\r\n"
+    "where\r\n"
+    "  \"NdsID\" = :\"NdsID\"\r\n";
 
 // Attach parameter lines of the connection, in this order.
 inline constexpr const char* kDBParams[] = {"lc_ctype=UTF-8", "password=vorplin", "user_name=SYSDBA"};

@@ -32,6 +32,12 @@ inline std::string ErrorMessage(const std::exception& e) {
     return e.what();
 }
 
+// The error says that the connection to the server went.
+inline bool ConnectionLost(const std::exception& e) {
+    const auto* err = dynamic_cast<const EFIBInterBaseError*>(&e);
+    return err != nullptr && err->ConnectionLost();
+}
+
 // Runs fn where an error is deliberately not reported: the step is a courtesy whose failure
 // changes nothing the operator must know (taking a filter off, the reload after a run).
 template <typename Fn>

@@ -93,6 +93,10 @@ int MessageBoxAnswer(const QMessageBox& box) {
     return box.buttons().size() == 1 ? mb::IDOK : mb::IDCANCEL;
 }
 
+int EscapeAnswer(unsigned flags) {
+    return (flags & kButtonsMask) == mb::OKCANCEL ? mb::IDCANCEL : mb::IDOK;
+}
+
 int ExecMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
     auto box = CreateMessageBox(owner, text, caption, flags);
     box->exec();

@@ -25,6 +25,8 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget* owner, const QString& tex
                                               const QString& caption, unsigned flags);
 // The answer of a closed box: mb::IDOK or mb::IDCANCEL.
 int MessageBoxAnswer(const QMessageBox& box);
+// The answer a box of these flags gives when it is closed with Esc, without being shown.
+int EscapeAnswer(unsigned flags);
 
 // Builds the box, shows it modally and returns its answer.
 int ExecMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags);

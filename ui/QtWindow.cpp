@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -296,6 +297,15 @@ void QtWindow::ShowCentred() {
     activateWindow();
 }
 
+void QtWindow::EndSession() {
+    fEnding = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // IWindowSurface
 
@@ -388,6 +398,9 @@ void QtWindow::SetMinWidth(int width) {
 }
 
 int QtWindow::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    if (fEnding) {
+        return EscapeAnswer(flags);
+    }
     // Qt centres a box on its owner; before the window is shown that is an invisible window at
     // the screen's corner, so such a box goes without an owner and is centred on the screen.
     return ExecMessageBox(isVisible() ? this : nullptr, Q(text), Q(caption), flags);
@@ -409,7 +422,7 @@ void QtWindow::ProcessMessages(MessagePace aPace) {
 }
 
 bool QtWindow::ExecuteFileDialog(std::string& path) {
-    return ExecuteFileOpenDialog(this, path);
+    return !fEnding && ExecuteFileOpenDialog(this, path);
 }
 
 QComboBox* QtWindow::LookupBox(Control box) const {

@@ -36,6 +36,10 @@ class QtWindow : public QWidget, public IWindowSurface {
     }
     // Shows the window centred on its screen.
     void ShowCentred();
+    // The program ends at the system's request: the open boxes and dialogs close as by Esc, and
+    // no box or dialog is shown any more (a box answers at once as Esc would, the file dialog
+    // as cancelled). Nobody may be there to answer them.
+    void EndSession();
 
     // The widgets, for the program entry and the checks.
     QWidget* Widget(Control c) const { return fWidgets[static_cast<std::size_t>(c)]; }
@@ -111,6 +115,7 @@ class QtWindow : public QWidget, public IWindowSurface {
     QSize fMinOuter{0, 0};
     Control fPendingFocus = Control::Label2;  // Label2 takes no focus: nothing pending
     bool fFocusPending = false;
+    bool fEnding = false;          // EndSession() was called
     QElapsedTimer fMessagesClock;  // last time ProcessMessages handled the queue
 };
 

@@ -1,5 +1,7 @@
 // The apply command of the main window: the checks and the two confirmations, the run that moves
 // every ticked item to the target rate (one update and one commit each), and the two endings.
+// The update touches an item only while it still has the source rate; an item changed or deleted
+// by someone else since the list was loaded is skipped, and the run goes on.
 #include <string>
 
 #include "FormSupport.h"
@@ -13,6 +15,33 @@ using namespace form;
 namespace {
 
 const char* const kTickedFilter = "(SelField = 1)";
+
+const char* const kSkippedLine =
+    " — после загрузки списка их изменил или удалил другой пользователь.";
+
+std::string Count(int done, int total) {
+    return std::to_string(done) + " из " + std::to_string(total);
+}
+
+std::string SkippedLine(int skipped) {
+    return "Пропущено позиций: " + std::to_string(skipped) + kSkippedLine;
+}
+
+// The connection went while an item's commit was on its way: that item may or may not be moved.
+std::string InDoubtText(const std::string& name, std::int64_t id, int moved, int total) {
+    const std::string item = "«" + name + "» (код " + std::to_string(id) + ")";
+    return "Смена ставки НДС прервана: связь с базой данных потеряна во время сохранения позиции " +
+           item +
+           ". Изменена ли эта позиция, неизвестно: проверьте её ставку НДС после нового "
+           "подключения. Изменено позиций до неё: " +
+           Count(moved, total) + ".";
+}
+
+std::string TargetRateGoneText(const std::string& targetName) {
+    return "Новая ставка НДС «" + targetName +
+           "» не найдена в базе данных: возможно, её удалил другой пользователь. Ни одна позиция "
+           "не изменена.";
+}
 
 }  // namespace
 
@@ -46,12 +75,25 @@ void TRatemendForm::ApplyChangeNDS() {
     }
     const ApplyRunResult run = Apply_Run();
     Apply_ReloadEnding();
-    if (!run.failure.empty()) {
-        // A run broken off by an error must not look like a completed one.
-        fSurface.MessageBox("Смена ставки НДС прервана из-за ошибки. Изменено позиций: " +
-                                std::to_string(run.committed) + " из " + std::to_string(total) +
-                                ".\r\n" + run.failure,
+    Apply_Report(run, total);
+}
+
+// After the reload: a run broken off by an error, or one that skipped items, must not look like
+// a completed one. A completed run shows nothing.
+void TRatemendForm::Apply_Report(const ApplyRunResult& run, int total) {
+    const std::string skipped = run.skipped > 0 ? SkippedLine(run.skipped) + "\r\n" : "";
+    if (!run.inDoubt.empty()) {
+        fSurface.MessageBox(InDoubtText(run.inDoubt, run.inDoubtId, run.moved, total) + "\r\n" +
+                                skipped + run.failure,
                             "Ошибка", mb::OK | mb::ICONERROR);
+    } else if (!run.failure.empty()) {
+        fSurface.MessageBox("Смена ставки НДС прервана из-за ошибки. Изменено позиций: " +
+                                Count(run.moved, total) + ".\r\n" + skipped + run.failure,
+                            "Ошибка", mb::OK | mb::ICONERROR);
+    } else if (run.skipped > 0) {
+        fSurface.MessageBox("Смена ставки НДС выполнена не для всех позиций. Изменено позиций: " +
+                                Count(run.moved, total) + ".\r\n" + SkippedLine(run.skipped),
+                            "Внимание", mb::OK | mb::ICONWARNING);
     }
     Apply_JournalNotice();
 }
@@ -82,15 +124,31 @@ TRatemendForm::ApplyStart TRatemendForm::Apply_Check(const std::string& sourceNa
                                 "Внимание", kConfirmSecond) != mb::IDOK) {
             return ApplyStart::ShortEnding;
         }
+        if (!Apply_TargetRateExists()) {
+            fSurface.MessageBox(TargetRateGoneText(targetName), "Ошибка", mb::OK | mb::ICONERROR);
+            return ApplyStart::ReloadEnding;
+        }
         return ApplyStart::Run;
     } catch (...) {
         return ApplyStart::ReloadEnding;
     }
 }
 
+// The rate lists are read once, at the connect: the target rate may have been deleted since.
+bool TRatemendForm::Apply_TargetRateExists() {
+    if (dsNDSTargetCheck.Active()) {
+        dsNDSTargetCheck.Close();
+    }
+    dsNDSTargetCheck.SetParamInt("NdsID", dsNDSSelectTarget.FieldAsInteger("NdsID"));
+    dsNDSTargetCheck.Open();
+    const bool exists = !dsNDSTargetCheck.Eof();
+    dsNDSTargetCheck.Close();
+    return exists;
+}
+
 // Walks the ticked rows under the progress layout: one update with its own commit per item, the
-// cancel flag read before each. Returns how many items were committed and, when an error broke
-// the run off, its type name and text.
+// cancel flag read before each. Returns how many items were moved and skipped and, when an error
+// broke the run off, its type name and text.
 TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
     ApplyRunResult result;
     try {
@@ -121,17 +179,29 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                 item.itemId = MemTableData.FieldAsInteger("ItemID");
                 item.name = MemTableData.FieldAsString("FullName");
                 try {
-                    qApplyNDS.SetParamInt("NdsID", static_cast<std::int32_t>(
-                                                       dsNDSSelectTarget.FieldAsInteger("NdsID")));
-                    qApplyNDS.SetParamInt("ItemID", static_cast<std::int32_t>(item.itemId));
+                    qApplyNDS.SetParamInt("NdsID", dsNDSSelectTarget.FieldAsInteger("NdsID"));
+                    qApplyNDS.SetParamInt("ItemID", item.itemId);
+                    qApplyNDS.SetParamInt("SourceNdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
                     qApplyNDS.ExecQuery();
                 } catch (const std::exception& e) {
-                    item.outcome = ItemOutcome::Failed;
+                    // A commit cut off with the connection may have reached the database.
+                    if (qApplyNDS.CommitFailed() && ConnectionLost(e)) {
+                        item.outcome = ItemOutcome::Unknown;
+                        result.inDoubt = item.name;
+                        result.inDoubtId = item.itemId;
+                    } else {
+                        item.outcome = ItemOutcome::Failed;
+                    }
                     item.error = ErrorTypeName(e) + ":" + ErrorMessage(e);
                     Apply_Journal([&](IApplyJournal& j) { j.ItemDone(item); });
                     throw;
                 }
-                ++result.committed;
+                if (qApplyNDS.RowsAffected() == 0) {
+                    item.outcome = ItemOutcome::Skipped;
+                    ++result.skipped;
+                } else {
+                    ++result.moved;
+                }
                 Apply_Journal([&](IApplyJournal& j) { j.ItemDone(item); });
                 fSurface.SetProgressPosition(position);
                 fSurface.ProcessMessages(MessagePace::EveryCall);

@@ -87,6 +87,12 @@ bool TRatemendForm::FormCloseQuery() {
     return !fIsRunProcess;
 }
 
+void TRatemendForm::FormEndSession() {
+    if (fIsRunProcess) {
+        fSetCancel = true;
+    }
+}
+
 void TRatemendForm::FormDestroy() {
     RunGuarded([this] {
         DataSets_UnLoad();
@@ -245,8 +251,7 @@ void TRatemendForm::ChangeSelectedNDS() {
     if (dsListItems.Active()) {
         dsListItems.Close();
     }
-    dsListItems.SetParamInt("NdsID",
-                            static_cast<std::int32_t>(dsNDSSelectSource.FieldAsInteger("NdsID")));
+    dsListItems.SetParamInt("NdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
     dsListItems.Open();
     dsListItems.First();
     if (MemTableData.Active()) {

@@ -27,6 +27,10 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     void FormShow();
     bool FormCloseQuery() override;
     void FormDestroy();
+    // The system asks the program to end (a termination signal, the end of the session): a
+    // run stops after the item in progress, as "Отменить" stops it. The program then ends as
+    // after the close box, FormDestroy included; a close box is still refused during a run.
+    void FormEndSession();
 
     // Runs fn; an error escaping it is shown in the standard error box (MB_OK | MB_ICONERROR,
     // caption the application title) and work goes on.
@@ -74,13 +78,19 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     // says what it committed; then one of the two endings.
     enum class ApplyStart { Run, ReloadEnding, ShortEnding };
     struct ApplyRunResult {
-        int committed = 0;
+        int moved = 0;        // items committed at the target rate
+        int skipped = 0;      // items changed or deleted by someone else since the list was loaded
         std::string failure;  // "<type name>:<message>" when an error broke the run off
+        // The item whose commit was cut off with the connection: it may or may not be moved.
+        std::string inDoubt;
+        std::int64_t inDoubtId = 0;
     };
     void ApplyChangeNDS();
     ApplyStart Apply_Check(const std::string& sourceName, const std::string& targetName,
                            int& total);
+    bool Apply_TargetRateExists();
     ApplyRunResult Apply_Run();
+    void Apply_Report(const ApplyRunResult& run, int total);
     void Apply_ReloadEnding();
     void Apply_ShortEnding();
     template <typename Fn>

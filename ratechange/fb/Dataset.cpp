@@ -87,7 +87,7 @@ const std::string& Dataset::SelectSQL() const {
     return fImpl->text;
 }
 
-void Dataset::SetParamInt(const std::string& name, std::int32_t value) {
+void Dataset::SetParamInt(const std::string& name, std::int64_t value) {
     auto& s = *fImpl;
     if (s.active) {
         RaiseDatabaseError(s.componentPath, "Cannot perform this operation on an open dataset");

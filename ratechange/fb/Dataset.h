@@ -28,8 +28,9 @@ class Dataset {
     Dataset& operator=(const Dataset&) = delete;
     const std::string& SelectSQL() const;
 
-    // Integer parameter by name (case-sensitive); only while closed.
-    void SetParamInt(const std::string& name, std::int32_t value);
+    // Integer parameter by name (case-sensitive); only while closed. Passed as a 64-bit integer:
+    // a value its column cannot hold is refused by the server, never cut.
+    void SetParamInt(const std::string& name, std::int64_t value);
 
     // Starts the transaction if not active, prepares on the first open in a connection,
     // executes, positions on the first row (fetched).

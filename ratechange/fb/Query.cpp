@@ -18,20 +18,37 @@ const std::string& Query::SQL() const {
     return fImpl->text;
 }
 
-void Query::SetParamInt(const std::string& name, std::int32_t value) {
+void Query::SetParamInt(const std::string& name, std::int64_t value) {
     fImpl->SetParam(name, value);
 }
 
 void Query::ExecQuery() {
     auto& q = *fImpl;
+    q.commitFailed = false;
+    q.rowsAffected = 0;
     ITransaction* tra = q.Begin();
     auto st = q.db->StatusFor(q.componentPath);
     // A failure goes to the caller with the transaction left as it is.
     q.prepared.stmt->execute(&st, tra, q.prepared.inMeta.Get(), q.prepared.InData(), nullptr,
                              nullptr);
+    const std::uint64_t rows = q.prepared.stmt->getAffectedRecords(&st);
     if (q.autoCommit) {
-        q.tr->End(true);
+        try {
+            q.tr->CommitOrRollback();
+        } catch (...) {
+            q.commitFailed = true;
+            throw;
+        }
     }
+    q.rowsAffected = rows;
+}
+
+std::uint64_t Query::RowsAffected() const {
+    return fImpl->rowsAffected;
+}
+
+bool Query::CommitFailed() const {
+    return fImpl->commitFailed;
 }
 
 void Query::SetAutoCommit(bool on) {

@@ -16,7 +16,9 @@ struct QueryImpl;
 }
 
 // A failed execution raises; nothing is committed or rolled back and the transaction stays
-// active, so the next successful execution commits it.
+// active, so the next successful execution commits it. A failed commit is another matter: the
+// transaction then holds the statement's work, so it is rolled back before the error is raised,
+// and the next execution starts a transaction of its own.
 class Query {
   public:
     Query(Database& db, Transaction& tr, std::string componentPath, std::string sql);
@@ -24,8 +26,14 @@ class Query {
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
     const std::string& SQL() const;
-    void SetParamInt(const std::string& name, std::int32_t value);
+    // Passed as a 64-bit integer: a value its column cannot hold is refused by the server.
+    void SetParamInt(const std::string& name, std::int64_t value);
     void ExecQuery();
+    // The last ExecQuery() raised from its commit: the statement had run. When the connection
+    // went meanwhile, whether the commit reached the database cannot be known.
+    bool CommitFailed() const;
+    // The rows the last successful execution changed (0 when its condition matched none).
+    std::uint64_t RowsAffected() const;
     // On by default. Off: a successful execution leaves its transaction open (tests use it to
     // hold a row locked from another attachment).
     void SetAutoCommit(bool on);

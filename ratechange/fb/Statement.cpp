@@ -1,6 +1,6 @@
 // The statement part of a dataset and of the update statement: the text with placeholders,
 // parameters set by name, the statement prepared once per connection in dialect 3 with an
-// input message of 32-bit integers, and the values bound by position before each request.
+// input message of 64-bit integers, and the values bound by position before each request.
 #include <algorithm>
 #include <cstring>
 
@@ -27,8 +27,8 @@ Prepared Prepare(const DatabaseImpl& d, ITransaction* tra, const std::string& pa
     const auto count = static_cast<unsigned>(paramCount);
     Ref<IMetadataBuilder> builder(d.client->master->getMetadataBuilder(&st, count));
     for (unsigned i = 0; i < count; ++i) {
-        builder->setType(&st, i, SQL_LONG + 1);  // nullable
-        builder->setLength(&st, i, sizeof(std::int32_t));
+        builder->setType(&st, i, SQL_INT64 + 1);  // nullable
+        builder->setLength(&st, i, sizeof(std::int64_t));
         builder->setScale(&st, i, 0);
     }
     p.inMeta = Ref<IMessageMetadata>(builder->getMetadata(&st));
@@ -42,10 +42,10 @@ Prepared Prepare(const DatabaseImpl& d, ITransaction* tra, const std::string& pa
 
 }  // namespace
 
-void Prepared::Bind(const std::vector<std::int32_t>& values) {
+void Prepared::Bind(const std::vector<std::int64_t>& values) {
     const std::int16_t notNull = 0;
     for (std::size_t i = 0; i < inOffsets.size() && i < values.size(); ++i) {
-        std::memcpy(inBuf.data() + inOffsets[i], &values[i], sizeof(std::int32_t));
+        std::memcpy(inBuf.data() + inOffsets[i], &values[i], sizeof(std::int64_t));
         std::memcpy(inBuf.data() + inNullOffsets[i], &notNull, sizeof notNull);
     }
 }
@@ -70,7 +70,7 @@ StatementPart::~StatementPart() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void StatementPart::SetParam(const std::string& name, std::int32_t value) {
+void StatementPart::SetParam(const std::string& name, std::int64_t value) {
     bool found = false;
     for (std::size_t i = 0; i < paramNames.size(); ++i) {
         if (paramNames[i] == name) {

@@ -96,6 +96,15 @@ void TransactionImpl::End(bool commit) {
     tra.Ended();
 }
 
+void TransactionImpl::CommitOrRollback() {
+    try {
+        End(true);
+    } catch (...) {
+        RollbackQuietly();
+        throw;
+    }
+}
+
 void TransactionImpl::RollbackQuietly() noexcept {
     if (!tra) {
         return;

@@ -32,7 +32,7 @@ struct Objects : RatemendComponents {
         db.SetDBName(target);
         db.Open();
     }
-    std::vector<std::int64_t> Goods(std::int32_t nds) {
+    std::vector<std::int64_t> Goods(std::int64_t nds) {
         items.Close();
         items.SetParamInt("NdsID", nds);
         items.Open();
@@ -41,9 +41,12 @@ struct Objects : RatemendComponents {
             ids.push_back(items.FieldAsInteger("ItemID"));
         return ids;
     }
-    void Move(std::int32_t item, std::int32_t nds) {
+    // from: the rate the item has now (the seed puts most goods at 10); an item elsewhere is
+    // not touched.
+    void Move(std::int64_t item, std::int64_t nds, std::int64_t from = 10) {
         apply.SetParamInt("NdsID", nds);
         apply.SetParamInt("ItemID", item);
+        apply.SetParamInt("SourceNdsID", from);
         apply.ExecQuery();
     }
 };
@@ -135,8 +138,13 @@ TEST_P(DataAccess, StatementsRunWithTheirTextsAndFieldNames) {
     EXPECT_EQ(std::get<double>(o.items.FieldValue(o.items.FieldIndex("Tax"))), 10.0);
     EXPECT_EQ(o.items.FieldAsInteger("UnitID"), 796);
 
-    // The update statement, final semicolon included, commits fully after each execution.
+    // The update statement, final semicolon included, commits fully after each execution. It
+    // changes an item only while the item has the source rate, and says how many rows it changed.
     o.Move(3, 20);
+    EXPECT_EQ(o.apply.RowsAffected(), 1u);
+    EXPECT_FALSE(o.trWrite.Active());
+    o.Move(1, 20, 0);
+    EXPECT_EQ(o.apply.RowsAffected(), 0u);
     EXPECT_FALSE(o.trWrite.Active());
     EXPECT_EQ(RateOf(target, 3), 20);
     EXPECT_EQ(RateOf(target, 1), 10);
@@ -178,6 +186,8 @@ TEST_P(DataAccess, LockedRowFailsAtOnceAndTheNextSuccessCommitsWithoutTheFailedO
             << e.Message();
         EXPECT_EQ(e.Message().rfind("RatemendForm.qApplyNDS:\r\n", 0), 0u) << e.Message();
         EXPECT_EQ(e.SqlCode(), -913);
+        EXPECT_FALSE(e.ConnectionLost());
+        EXPECT_FALSE(o.apply.CommitFailed());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
         << "it waited for the lock";
@@ -188,7 +198,7 @@ TEST_P(DataAccess, LockedRowFailsAtOnceAndTheNextSuccessCommitsWithoutTheFailedO
     EXPECT_TRUE(o.trWrite.Active());
 
     other.trWrite.Rollback();
-    o.Move(4, 10);
+    o.Move(4, 10, 20);
     EXPECT_FALSE(o.trWrite.Active());
 
     EXPECT_EQ(RateOf(target, 4), 10);
@@ -199,6 +209,46 @@ TEST_P(DataAccess, LockedRowFailsAtOnceAndTheNextSuccessCommitsWithoutTheFailedO
                  "select \"UnitID\" from \"dcItems\" where \"ItemID\" = 3");
     unit.Open();
     EXPECT_EQ(unit.FieldAsInteger("UnitID"), 796);
+}
+
+// Parameters go to the server at 64 bits: a key that an INTEGER column cannot hold is refused,
+// never cut to the key of another row (2^32 + 1 and 2^32 + 10 end in item 1 and rate 10).
+TEST_P(DataAccess, AKeyItsColumnCannotHoldIsRefusedNotCut) {
+    Objects o(target);
+    const std::int64_t wide = std::int64_t{1} << 32;
+    EXPECT_THROW(o.Move(wide + 1, 20), EFIBInterBaseError);
+    EXPECT_THROW(o.Goods(wide + 10), EFIBInterBaseError);
+    o.trWrite.Rollback();
+    EXPECT_EQ(RateOf(target, 1), 10);
+    EXPECT_EQ(o.Goods(10), (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST_P(DataAccess, ARefusedCommitIsRolledBackAndNotCarriedIntoTheNextExecution) {
+    // The database refuses one commit: the first one that would make item 2's move to rate 20
+    // durable. The sequence keeps count outside every transaction, so it refuses only once.
+    test::ExecSql(
+        target,
+        "create sequence \"gRefused\";\n"
+        "create exception \"eCommitRefused\" 'commit refused';\n"
+        "create trigger \"trCommitGuard\" on transaction commit as begin "
+        "if (exists(select 1 from \"dcItems\" where \"ItemID\" = 2 and \"NdsID\" = 20)) "
+        "then if (gen_id(\"gRefused\", 1) = 1) then exception \"eCommitRefused\"; end;\n");
+    Objects o(target);
+    try {
+        o.Move(2, 20);
+        FAIL() << "the refused commit went through";
+    } catch (const EFIBInterBaseError& e) {
+        EXPECT_NE(e.Message().find("Commit refused."), std::string::npos) << e.Message();
+        EXPECT_TRUE(o.apply.CommitFailed());
+        EXPECT_FALSE(e.ConnectionLost());
+    }
+    EXPECT_FALSE(o.trWrite.Active()) << "the refused transaction is still active";
+
+    // The next execution runs in a transaction of its own: item 2's move is not in it.
+    o.Move(3, 20);
+    EXPECT_FALSE(o.trWrite.Active());
+    EXPECT_EQ(RateOf(target, 2), 10);
+    EXPECT_EQ(RateOf(target, 3), 20);
 }
 
 TEST_P(DataAccess, ClosingTheConnectionRollsBackOpenTransactions) {
@@ -251,6 +301,7 @@ TEST_P(DataAccess, ALostConnectionFailsItsRequestsAndClosesQuietly) {
         FAIL() << "the goods query ran on a lost connection";
     } catch (const EFIBInterBaseError& e) {
         EXPECT_EQ(e.Message().rfind("RatemendForm.dsListItems:\r\n", 0), 0u) << e.Message();
+        EXPECT_TRUE(e.ConnectionLost()) << e.Message();
     }
     // The result, both transactions and the attachment are all gone without an error.
     EXPECT_NO_THROW(o.db.Close());
@@ -294,13 +345,13 @@ TEST_P(DataAccess, EachStatementIsPreparedOncePerConnection) {
     };
 
     o.Goods(0);
-    o.Move(4, 10);
+    o.Move(4, 10, 20);
     const auto first = statementIds();
     EXPECT_EQ(first.size(), 2u);
     for (int i = 0; i < 3; ++i)
         o.Goods(10 * (i % 2));
     for (int i = 0; i < 3; ++i)
-        o.Move(4, i % 2 ? 20 : 10);
+        o.Move(4, i % 2 ? 20 : 10, i % 2 ? 10 : 20);
     EXPECT_EQ(statementIds(), first);
 }
 
@@ -332,7 +383,7 @@ TEST_F(DataAccessLocal, Dialect1DatabaseCannotRunTheStatements) {
         EXPECT_FALSE(ds->Active());
     }
     try {
-        o.Move(1, 0);
+        o.Move(1, 0, 0);
         FAIL() << "the update ran on a dialect 1 database";
     } catch (const EFIBInterBaseError& e) {
         EXPECT_EQ(e.Message().rfind("RatemendForm.qApplyNDS:\r\n", 0), 0u) << e.Message();
@@ -411,7 +462,7 @@ TEST_F(DataAccessLocal, ConstraintAndTriggerErrorsReadWithoutPlaceholders) {
     for (int item : {1, 2}) {
         SCOPED_TRACE(item);
         try {
-            o.Move(item, 99);  // rate 99 does not exist: the foreign key refuses item 1
+            o.Move(item, 99, 1);  // rate 99 does not exist: the foreign key refuses item 1
             FAIL() << "the update went through";
         } catch (const EFIBInterBaseError& e) {
             EXPECT_EQ(e.Message().find("Missing arg"), std::string::npos) << e.Message();
@@ -429,8 +480,8 @@ TEST(ParameterText, PlaceholdersKeepTheTextLength) {
     const Case cases[] = {
         {sql::kApplyNDS,
          "UPDATE\r\n  \"dcItems\"\r\nSET\r\n  \"NdsID\" = ?       \r\nWHERE\r\n  \"ItemID\" = ?    "
-         "    ;\r\n",
-         {"NdsID", "ItemID"}},
+         "    \r\n  and \"NdsID\" = ?             ;\r\n",
+         {"NdsID", "ItemID", "SourceNdsID"}},
         {"where a = :\"NdsID\" and b = ':\"x\"' and \"c:\"\"d\" = :\"NdsID\"",
          "where a = ?        and b = ':\"x\"' and \"c:\"\"d\" = ?       ",
          {"NdsID", "NdsID"}},

@@ -76,7 +76,7 @@ class FormFixture {
 };
 
 // Ids of the goods of a rate, read straight from the database.
-inline std::vector<std::int64_t> IdsOfRate(const std::string& target, int ndsId) {
+inline std::vector<std::int64_t> IdsOfRate(const std::string& target, std::int64_t ndsId) {
     fb::Database db("Test.Database");
     OpenAsTheWindow(db, target);
     fb::Transaction tr(db, "Test.Tr", ParamLines(sql::kTrReadParams));

@@ -2,42 +2,14 @@
 // progress, cancel, a failure on a locked row, and close requests during a run.
 #include <gtest/gtest.h>
 
-#include "FormFixture.h"
-#include "GoodsData.h"
+#include "ApplyFixture.h"
 
 using rm::Control;
+using rm::test::ApplyFixture;
+using rm::test::FirstConfirm;
 using rm::test::FormFixture;
-using rm::test::IdsOfRate;
-using Ids = std::vector<std::int64_t>;
-
-namespace {
-
-const char* const kSecondConfirm =
-    "Внимание|Выполнение данной операции не обратимо.\n\r Продолжить?|0x111";
-
-std::string FirstConfirm(const std::string& from, const std::string& to, int n) {
-    return "Внимание|Выполнить смену ставки НДС cо ставки " + from + " на ставку " + to + " для " +
-           std::to_string(n) + " позиций товаров|0x131";
-}
-
-// Source: rate 0 with goods 101..105; target: "НДС 20%" (key 20).
-struct ApplyFixture : FormFixture {
-    ApplyFixture() : FormFixture(rm::test::GoodsSql(), "apply") {
-        StartEmbedded();
-        const int target = EntryOf(Control::cblNDSSelectTarget, "НДС 20%");
-        form.LookupChosen(Control::cblNDSSelectTarget, target);
-        s.calls.clear();
-    }
-    void Tick(std::initializer_list<int> rows) {
-        for (int row : rows) {
-            form.GridToggleCheck(row);
-        }
-        form.GridRowSelected(0);
-    }
-    Ids Rate(int nds) { return IdsOfRate(dbPath, nds); }
-};
-
-}  // namespace
+using rm::test::Ids;
+using rm::test::kSecondConfirm;
 
 TEST(FormApply, NothingTickedShowsMessageWithTheFilterOnThenReloads) {
     ApplyFixture f;

@@ -49,10 +49,14 @@ struct TransactionImpl {
     void Start();  // when not active
     void End(bool commit);
     void RollbackQuietly() noexcept;
+    // A full commit; when it fails, the transaction is rolled back (or let go, when even that
+    // fails) before the commit's error is raised: nothing of it is left for the next start.
+    void CommitOrRollback();
 };
 
-// A statement prepared in dialect 3, with an input message of nullable 32-bit integers, one per
-// placeholder.
+// A statement prepared in dialect 3, with an input message of nullable 64-bit integers, one per
+// placeholder: the server converts each to its parameter's type and refuses a value that does not
+// fit, so a key is never cut to another one.
 struct Prepared {
     Ref<Firebird::IStatement> stmt;
     Ref<Firebird::IMessageMetadata> inMeta;
@@ -61,7 +65,7 @@ struct Prepared {
     std::vector<unsigned> inOffsets;  // value offset per placeholder
     std::vector<unsigned> inNullOffsets;
 
-    void Bind(const std::vector<std::int32_t>& values);
+    void Bind(const std::vector<std::int64_t>& values);
     unsigned char* InData() { return inBuf.empty() ? nullptr : inBuf.data(); }
 };
 
@@ -80,10 +84,10 @@ struct StatementPart {
     std::string text;
     std::string preparedText;
     std::vector<std::string> paramNames;
-    std::vector<std::int32_t> paramValues;
+    std::vector<std::int64_t> paramValues;
     Prepared prepared;
 
-    void SetParam(const std::string& name, std::int32_t value);
+    void SetParam(const std::string& name, std::int64_t value);
     // Before each request: the connection is open, the transaction started, the statement
     // prepared (first time in a connection) and the parameters bound. Returns the transaction.
     Firebird::ITransaction* Begin();
@@ -123,6 +127,8 @@ struct DatasetImpl : StatementPart, BlobSource {
 struct QueryImpl : StatementPart {
     using StatementPart::StatementPart;
     bool autoCommit = true;
+    bool commitFailed = false;  // the last execution ran, and its commit failed
+    std::uint64_t rowsAffected = 0;
 };
 
 // The layer's classes reach each other's state through this, not through public members.

@@ -1,0 +1,110 @@
+// The program entry's work. An error that escapes a handler while the loop runs is shown in the
+// standard error box and the loop goes on. When the system asks the program to end, a run stops
+// after the item in progress, open boxes close as by Esc, and the program ends as after the close
+// box: the database is disconnected on the way out.
+#include "Program.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <exception>
+
+#include "CsvJournal.h"
+#include "MessageBox.h"
+#include "Pictures.h"
+#include "QtWindow.h"
+#include "RatemendForm.h"
+#include "Termination.h"
+#include "Translations.h"
+
+namespace rm {
+
+namespace {
+
+class RatemendApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    std::function<void(const std::exception&)> onError;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            Report(e);
+        } catch (...) {
+            Report(std::runtime_error("Unknown error"));
+        }
+        return false;
+    }
+
+  private:
+    void Report(const std::exception& e) {
+        if (onError) {
+            try {
+                onError(e);
+            } catch (...) {
+                // the error box itself failed: nothing more can be shown
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int RunRatemend(int& argc, char** argv,
+                const std::function<void(QtWindow&, TRatemendForm&)>& drive) {
+    // First of all, before any thread is started.
+    Termination::HoldSignals();
+
+    RatemendApplication app(argc, argv);
+    // The file dialog and the standard buttons speak Russian like the rest of the window.
+    InstallRussianQtTranslations(app);
+    QApplication::setWindowIcon(AppIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("ratemend"));
+    // The main window alone decides when the program ends; boxes shown before it is visible
+    // must not end the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString exe = argc > 0 && argv[0] && argv[0][0] ? QString::fromLocal8Bit(argv[0])
+                                                          : QCoreApplication::applicationFilePath();
+    const QString title = ApplicationTitle(exe);
+
+    QtWindow window(title);  // created invisible
+    // Every run is recorded in Logs beside the settings folder (or the user's own folder).
+    CsvApplyJournal journal(DefaultJournalFolders());
+    TRatemendForm form(window, title.toStdString());
+    form.SetJournal(&journal);
+    auto showError = [&form](const std::exception& e) { form.Application_ShowException(e); };
+    window.SetEvents(&form);
+    window.SetErrorHandler(showError);
+    app.onError = showError;
+    QObject::connect(&window, &QtWindow::closeAccepted, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    Termination termination;
+    QObject::connect(&termination, &Termination::requested, &app, [&window, &form] {
+        window.EndSession();
+        form.FormEndSession();
+        QCoreApplication::exit(0);
+    });
+
+    if (drive) {
+        drive(window, form);
+    }
+    form.FormCreate();
+    form.FormShow();
+    // A request during the start-up boxes ends the program before the loop would start.
+    if (!termination.Requested()) {
+        window.ShowCentred();
+        QApplication::exec();
+    }
+
+    window.hide();
+    form.FormDestroy();
+    // The goods list belongs to the logic and goes before the window.
+    window.SetEvents(nullptr);
+    window.SetGridSource(nullptr);
+    app.onError = nullptr;
+    return 0;
+}
+
+}  // namespace rm

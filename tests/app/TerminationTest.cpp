@@ -1,0 +1,198 @@
+// The program ended by the system, as processes on a real database (the embedded engine): the
+// real program signalled from outside while it starts up, and a driver of the same program
+// (RunDriver.cpp) that signals itself at rest and in the middle of a run. Each must end with
+// exit status 0, its attachment detached (a disconnect trigger counts it), and exactly the items
+// finished before the signal moved.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Components.h"
+#include "Statements.h"
+#include "TestDb.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Ids = std::vector<std::int64_t>;
+using namespace std::chrono_literals;
+
+// Goods 101..105 at rate 0; a disconnect trigger counts the attachments that detach (a process
+// killed, or stopped by the client library's own handlers, is not counted).
+const char* const kSeed =
+    "insert into \"dcNds\" values (0, 'Без НДС', 0);\n"
+    "insert into \"dcNds\" values (20, 'НДС 20%', 20);\n"
+    "insert into \"dcItemsGrps\" values (1, 'Продукты');\n"
+    "insert into \"dcItems\" values (101, 'Хлеб', 'Хлеб', 0, 1, 1);\n"
+    "insert into \"dcItems\" values (102, 'Вода', 'Вода', 0, 1, 1);\n"
+    "insert into \"dcItems\" values (103, 'Соль', 'Соль', 0, 1, 1);\n"
+    "insert into \"dcItems\" values (104, 'Сок', 'Сок', 0, 1, 1);\n"
+    "insert into \"dcItems\" values (105, 'Сахар', 'Сахар', 0, 1, 1);\n"
+    "create table \"Detached\" (\"Attachment\" bigint);\n"
+    "create trigger \"trDetached\" on disconnect as begin insert into \"Detached\" values "
+    "(current_connection); end;\n";
+
+Ids Column(const std::string& db, const std::string& sql, std::int64_t param = 0) {
+    rm::fb::Database conn("Test.Database");
+    rm::OpenAsTheWindow(conn, db);
+    rm::fb::Transaction tr(conn, "Test.Tr", rm::ParamLines(rm::sql::kTrReadParams));
+    rm::fb::Dataset ds(conn, tr, "Test.ds", sql);
+    if (sql.find(":\"P\"") != std::string::npos) {
+        ds.SetParamInt("P", param);
+    }
+    ds.Open();
+    Ids values;
+    for (; !ds.Eof(); ds.Next()) {
+        values.push_back(ds.FieldAsInteger("V"));
+    }
+    ds.Close();
+    tr.Rollback();
+    conn.Close();
+    return values;
+}
+
+Ids Rate(const std::string& db, std::int64_t nds) {
+    return Column(db,
+                  "select \"ItemID\" as \"V\" from \"dcItems\" where \"NdsID\" = :\"P\" "
+                  "order by 1",
+                  nds);
+}
+
+// Started in `dir`, with every signal at its default and none held back.
+pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& dir) {
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const auto& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGTERM);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return rc == 0 ? pid : -1;
+}
+
+// Whether the process has this file open.
+bool HasOpen(pid_t pid, const std::string& path) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        if (fs::read_symlink(fd.path(), ec) == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The process's wait status once it has ended; -1 (and the process killed) when it has not
+// ended in time.
+int WaitEnd(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return status;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+std::string Describe(int status) {
+    if (status == -1) {
+        return "still running after the signal (killed by the test)";
+    }
+    if (WIFSIGNALED(status)) {
+        return "ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+TEST(Termination, TheProgramEndsCleanlyWhenTheSystemAsks) {
+    const char* app = std::getenv("RATEMEND_APP");
+    const char* driver = std::getenv("RATEMEND_DRIVER");
+    if (!app || !driver) {
+        GTEST_SKIP() << "RATEMEND_APP and RATEMEND_DRIVER are set by ctest";
+    }
+    struct Case {
+        const char* what;
+        std::string exe;
+        std::vector<std::string> args;  // empty: the test sends the signal
+        int signal;
+        Ids moved;
+    };
+    const std::string term = std::to_string(SIGTERM);
+    const std::string intr = std::to_string(SIGINT);
+    const Case cases[] = {
+        {"the program starting up, SIGTERM", app, {}, SIGTERM, {}},
+        {"the program starting up, SIGINT", app, {}, SIGINT, {}},
+        {"at rest, SIGTERM", driver, {"rest", term}, SIGTERM, {}},
+        {"in a run, at item 2 of 5, SIGTERM", driver, {"run", term}, SIGTERM, {101, 102}},
+        {"in a run, at item 2 of 5, SIGINT", driver, {"run", intr}, SIGINT, {101, 102}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = rm::test::MakeTempDir("termination");
+        const std::string db = dir + "/product.fdb";
+        rm::test::CreateProductDb(db, kSeed);
+        fs::create_directories(dir + "/Net");
+        std::ofstream(dir + "/Net/ConnectionInfo.ini") << "[Connect]\nDatabase=" << db << "\n";
+        // Each count is read before its own attachment detaches: the program's detach makes
+        // the second count exceed the first by two.
+        const auto Detached = [&db] {
+            return Column(db, "select count(*) as \"V\" from \"Detached\"").at(0);
+        };
+        const std::int64_t before = Detached();
+
+        const pid_t pid = Spawn(c.exe, c.args, dir);
+        ASSERT_GT(pid, 0);
+        if (c.args.empty()) {
+            // Once the database is open, the client library has put its own handlers in place.
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (!HasOpen(pid, db) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(10ms);
+            }
+            ASSERT_TRUE(HasOpen(pid, db)) << "the program did not open the database";
+            kill(pid, c.signal);
+        }
+        const int status = WaitEnd(pid, 30s);
+        EXPECT_EQ(Describe(status), "exit status 0");
+
+        EXPECT_EQ(Detached(), before + 2) << "the program did not detach";
+        EXPECT_EQ(Rate(db, 20), c.moved);
+        Ids rest;
+        for (std::int64_t id = 101; id <= 105; ++id) {
+            if (std::find(c.moved.begin(), c.moved.end(), id) == c.moved.end()) {
+                rest.push_back(id);
+            }
+        }
+        EXPECT_EQ(Rate(db, 0), rest);
+        fs::remove_all(dir);
+    }
+}

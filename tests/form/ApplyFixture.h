@@ -1,0 +1,90 @@
+// The window logic on a product database ready for the apply command: the goods of rate 0
+// (101..105) listed, the target box on "НДС 20%" (key 20). The database is reached through the
+// embedded engine, or through the private test server where another attachment must work on it
+// at the same time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "ApplyJournal.h"
+#include "FormFixture.h"
+#include "GoodsData.h"
+
+namespace rm::test {
+
+using Ids = std::vector<std::int64_t>;
+
+inline const char* const kSecondConfirm =
+    "Внимание|Выполнение данной операции не обратимо.\n\r Продолжить?|0x111";
+
+inline std::string FirstConfirm(const std::string& from, const std::string& to, int n) {
+    return "Внимание|Выполнить смену ставки НДС cо ставки " + from + " на ставку " + to + " для " +
+           std::to_string(n) + " позиций товаров|0x131";
+}
+
+enum class Via { Embedded, Server };
+
+// The private test server, "localhost/PORT" (RATEMEND_TEST_SERVER); empty when not set.
+inline std::string TestServer() {
+    const char* server = std::getenv("RATEMEND_TEST_SERVER");
+    return server ? server : "";
+}
+
+// Records what the apply command tells its journal.
+struct RecordingJournal : IApplyJournal {
+    void RunStarted(const JournalRate&, const JournalRate&, int) override {}
+    void ItemDone(const JournalItem& item) override {
+        items.push_back(std::to_string(item.itemId) + ":" + OutcomeName(item.outcome));
+    }
+    void RunEnded() override {}
+    static const char* OutcomeName(ItemOutcome o) {
+        switch (o) {
+            case ItemOutcome::Moved:
+                return "moved";
+            case ItemOutcome::Skipped:
+                return "skipped";
+            case ItemOutcome::Failed:
+                return "failed";
+            case ItemOutcome::Unknown:
+                return "unknown";
+        }
+        return "?";
+    }
+    std::vector<std::string> items;
+};
+
+struct ApplyFixture : FormFixture {
+    // server: the server of Via::Server, "localhost/PORT".
+    explicit ApplyFixture(Via via = Via::Embedded, const std::string& sql = GoodsSql(),
+                          const std::string& server = TestServer())
+        : FormFixture(sql, "apply") {
+        target = dbPath;
+        std::string serverLine;
+        if (via == Via::Server) {
+            EXPECT_FALSE(server.empty()) << "RATEMEND_TEST_SERVER is not set";
+            target = server + ":" + dbPath;
+            serverLine = "Server=" + server + "\n";
+        }
+        WriteSettings("[Connect]\n" + serverLine + "Database=" + dbPath + "\n");
+        form.FormCreate();
+        form.LookupChosen(Control::cblNDSSelectTarget,
+                          EntryOf(Control::cblNDSSelectTarget, "НДС 20%"));
+        s.calls.clear();
+    }
+    void Tick(std::initializer_list<int> rows) {
+        for (int row : rows) {
+            form.GridToggleCheck(row);
+        }
+        form.GridRowSelected(0);
+    }
+    Ids Rate(std::int64_t nds) { return IdsOfRate(target, nds); }
+
+    std::string target;  // how the window reaches the database
+};
+
+}  // namespace rm::test
