@@ -68,7 +68,18 @@ done
 sleep 3
 kill -0 "$pid" 2>/dev/null || fail "the program ended after attaching"
 find "/proc/$pid/fd" -lname "$db" 2>/dev/null | grep -q . || fail "the program let the database go"
-kill -KILL "$pid"
-wait "$pid" 2>/dev/null || true
+# The system's request to end: the program ends as through the close box, status 0.
+kill -TERM "$pid"
+status=0
+for _ in $(seq 1 100); do  # up to 20 seconds
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid"
+    fail "the program did not end on SIGTERM"
+fi
+wait "$pid" || status=$?
 pid=""
-echo "package check: installed, started offscreen, attached to the demo database"
+[ "$status" = 0 ] || fail "the program ended on SIGTERM with status $status"
+echo "package check: installed, started offscreen, attached to the demo database, ended on SIGTERM"
