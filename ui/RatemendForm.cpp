@@ -260,7 +260,7 @@ void TRatemendForm::ChangeSelectedNDS() {
         MemTableData.CreateFields(dsListItems.Fields());
         MemTableData.Open();
         for (dsListItems.First(); !dsListItems.Eof(); dsListItems.Next()) {
-            MemTableData.AppendRecord(dsListItems.CurrentRow());
+            MemTableData.AppendViews(dsListItems.CurrentViews());
         }
         MemTableData.First();
     }
