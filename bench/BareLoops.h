@@ -126,6 +126,7 @@ class LightSurface : public IWindowSurface {
     void SetLookupItems(Control, const std::vector<std::string>&) override {}
     void SetLookupShown(Control, int) override {}
     void SetGridSource(MemTable*) override {}
+    void ShowGoodsLoading(int) override {}
 
   private:
     static std::size_t Index(Control c) { return static_cast<std::size_t>(c); }

@@ -158,8 +158,7 @@ ValueView MemTable::ShownCell(int shownIndex, int field) const {
     if (fEditing && shownIndex == fCurrent && fEditSet[field]) {
         return ViewOf(fEditBuffer[field]);
     }
-    return fRows.Get(static_cast<std::size_t>(fShown[shownIndex]),
-                     static_cast<std::size_t>(field));
+    return fRows.Get(static_cast<std::size_t>(fShown[shownIndex]), static_cast<std::size_t>(field));
 }
 
 }  // namespace rm

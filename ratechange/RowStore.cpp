@@ -370,7 +370,8 @@ void StoreColumn::InternTableGrow() {
     const std::size_t mask = size - 1;
     const std::size_t entries = fStarts.empty() ? 0 : fStarts.size() - 1;
     for (std::size_t e = 0; e < entries; ++e) {
-        std::size_t slot = std::hash<std::string_view>{}(TextOf(static_cast<std::uint32_t>(e)))&mask;
+        std::size_t slot =
+            std::hash<std::string_view>{}(TextOf(static_cast<std::uint32_t>(e))) & mask;
         while (fIntern[slot] != kEmptySlot) {
             slot = (slot + 1) & mask;
         }

@@ -82,44 +82,64 @@ std::vector<Value> Many(int n, F f) {
 
 TEST(RowStore, EveryValueReadsBackAsItWasStored) {
     const Value null;
-    std::vector<Value> widening = {I(1),      I(-1),         I(127),         I(-128),
-                                   I(-129),   I(32767),      I(40000),       I(-2147483648LL),
-                                   I(2),      I(1LL << 40),  I(-(1LL << 62)), I(0)};
+    std::vector<Value> widening = {I(1),    I(-1),        I(127),          I(-128),
+                                   I(-129), I(32767),     I(40000),        I(-2147483648LL),
+                                   I(2),    I(1LL << 40), I(-(1LL << 62)), I(0)};
     // Empty values before, between and after the first 64 rows.
     std::vector<Value> nullsLate = Many(130, [](int i) { return I(i % 7 - 3); });
     nullsLate[70] = null;
     nullsLate[129] = null;
-    std::vector<Value> distinct = Many(10000, [](int i) {
-        return T("Товар " + std::to_string(i) + ", полное наименование");
-    });
+    std::vector<Value> distinct = Many(
+        10000, [](int i) { return T("Товар " + std::to_string(i) + ", полное наименование"); });
     distinct[5000] = T("");
     distinct[5001] = null;
     distinct[9999] = T("Товар 3, полное наименование");  // a repeat after interning stopped
-    std::vector<Value> groups = Many(10000, [](int i) { return T("Группа " + std::to_string(i % 50)); });
+    std::vector<Value> groups =
+        Many(10000, [](int i) { return T("Группа " + std::to_string(i % 50)); });
     groups[10] = null;
     groups[11] = T("");
 
     const ColumnCase cases[] = {
-        {"integers widen from one byte to eight, earlier rows kept", FieldType::Integer, widening,
+        {"integers widen from one byte to eight, earlier rows kept",
+         FieldType::Integer,
+         widening,
          {}},
-        {"empty integers, the first after 64 rows", FieldType::Integer, nullsLate,
+        {"empty integers, the first after 64 rows",
+         FieldType::Integer,
+         nullsLate,
          {{70, I(5)}, {3, null}, {129, I(-9000000000LL)}}},
         {"an empty value first", FieldType::SmallInt, {null, I(0), null}, {{0, I(1)}, {1, null}}},
-        {"ticks written over stored rows", FieldType::Integer, Many(200, [](int) { return I(0); }),
+        {"ticks written over stored rows",
+         FieldType::Integer,
+         Many(200, [](int) { return I(0); }),
          {{0, I(1)}, {199, I(1)}, {100, I(70000)}, {100, I(0)}}},
-        {"floats", FieldType::Numeric, {Value{20.0}, null, Value{0.07}, Value{-1e300}},
+        {"floats",
+         FieldType::Numeric,
+         {Value{20.0}, null, Value{0.07}, Value{-1e300}},
          {{1, Value{18.5}}, {0, null}}},
-        {"texts of their own, past the point where interning stops", FieldType::Text, distinct,
+        {"texts of their own, past the point where interning stops",
+         FieldType::Text,
+         distinct,
          {{0, T("18")}, {9998, null}, {5001, T("Группа 1")}}},
-        {"repeated texts, an empty text apart from an empty value", FieldType::Text, groups,
+        {"repeated texts, an empty text apart from an empty value",
+         FieldType::Text,
+         groups,
          {{12, T("Группа 3")}, {10, T("")}, {11, null}}},
-        {"texts with zero bytes and the longest UTF-8", FieldType::Text,
-         {T(std::string("a\0b", 3)), T(std::string(70000, 'x')), T("€")}, {}},
-        {"a text handed to an integer field", FieldType::Integer, {I(1), T("x"), null, I(300)},
+        {"texts with zero bytes and the longest UTF-8",
+         FieldType::Text,
+         {T(std::string("a\0b", 3)), T(std::string(70000, 'x')), T("€")},
+         {}},
+        {"a text handed to an integer field",
+         FieldType::Integer,
+         {I(1), T("x"), null, I(300)},
          {{0, T("y")}, {1, I(2)}}},
-        {"an integer written into a float field", FieldType::Float, {Value{1.5}, null},
+        {"an integer written into a float field",
+         FieldType::Float,
+         {Value{1.5}, null},
          {{1, I(7)}, {0, Value{2.5}}}},
-        {"numbers handed to a text field", FieldType::DateTime, {T("01.02.2024"), I(5), Value{0.5}},
+        {"numbers handed to a text field",
+         FieldType::DateTime,
+         {T("01.02.2024"), I(5), Value{0.5}},
          {}},
     };
     for (const auto& c : cases) {
