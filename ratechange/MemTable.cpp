@@ -162,8 +162,10 @@ void MemTable::AppendViews(const std::vector<ValueView>& values) {
 void MemTable::AppendStored() {
     const std::size_t row = fRows.Rows() - 1;
     if (Passes(row)) {
-        fShown.push_back(static_cast<int>(row));
-        fCurrent = static_cast<int>(fShown.size() - 1);
+        if (fFilterField >= 0) {
+            fShown.push_back(static_cast<int>(row));
+        }
+        fCurrent = ShownCount() - 1;
         fEof = false;
     }
     NotifyReset();
@@ -191,8 +193,8 @@ void MemTable::SetFilter(const std::string& text) {
         return;
     }
     Rebuild();
-    fCurrent = fShown.empty() ? -1 : 0;
-    fEof = fShown.empty();
+    fCurrent = ShownCount() == 0 ? -1 : 0;
+    fEof = ShownCount() == 0;
     NotifyReset();
     NotifyCurrent();
 }
@@ -213,6 +215,10 @@ bool MemTable::Passes(std::size_t row) const {
 
 void MemTable::Rebuild() {
     fShown.clear();
+    if (fFilterField < 0) {
+        fShown.shrink_to_fit();  // every row is shown: no index is kept
+        return;
+    }
     fShown.reserve(fRows.Rows());
     const int count = static_cast<int>(fRows.Rows());
     for (int i = 0; i < count; ++i) {
@@ -226,7 +232,7 @@ void MemTable::Rebuild() {
 
 int MemTable::RecordCount() const {
     CheckActive();
-    return static_cast<int>(fShown.size());
+    return ShownCount();
 }
 
 void MemTable::SetCurrent(int shownIndex, bool eof) {
@@ -241,7 +247,7 @@ void MemTable::SetCurrent(int shownIndex, bool eof) {
 void MemTable::First() {
     CheckActive();
     PostPending();
-    if (fShown.empty()) {
+    if (ShownCount() == 0) {
         SetCurrent(-1, true);
     } else {
         SetCurrent(0, false);
@@ -251,7 +257,7 @@ void MemTable::First() {
 void MemTable::Next() {
     CheckActive();
     PostPending();
-    if (fCurrent + 1 < static_cast<int>(fShown.size())) {
+    if (fCurrent + 1 < ShownCount()) {
         SetCurrent(fCurrent + 1, false);
     } else {
         fEof = true;
@@ -260,7 +266,7 @@ void MemTable::Next() {
 
 bool MemTable::Eof() const {
     CheckActive();
-    return fEof || fShown.empty();
+    return fEof || ShownCount() == 0;
 }
 
 int MemTable::RecNo() const {
@@ -270,9 +276,9 @@ int MemTable::RecNo() const {
 
 void MemTable::MoveTo(int shownIndex) {
     CheckActive();
-    if (shownIndex < 0 || shownIndex >= static_cast<int>(fShown.size())) {
+    if (shownIndex < 0 || shownIndex >= ShownCount()) {
         ThrowError("Row " + std::to_string(shownIndex) + " is not among the " +
-                   std::to_string(fShown.size()) + " shown rows");
+                   std::to_string(ShownCount()) + " shown rows");
     }
     PostPending();
     SetCurrent(shownIndex, false);

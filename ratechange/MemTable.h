@@ -97,7 +97,9 @@ class MemTable {
     void SetFieldNull(const std::string& name);
 
     // --- direct read access for views (no current-row change) ---
-    int ShownCount() const { return static_cast<int>(fShown.size()); }
+    int ShownCount() const {
+        return static_cast<int>(fFilterField < 0 ? fRows.Rows() : fShown.size());
+    }
     // The current row reads with its pending values; an index out of range reads as empty.
     // A view is valid until the table changes.
     ValueView ShownCell(int shownIndex, int field) const;
@@ -119,6 +121,11 @@ class MemTable {
     [[noreturn]] void ThrowError(const std::string& text) const;  // "<name>: <text>"
     void CheckActive() const;
     void Rebuild();  // recomputes fShown from the filter
+    // The row (index into fRows) at a shown index.
+    std::size_t RowOf(int shownIndex) const {
+        return fFilterField < 0 ? static_cast<std::size_t>(shownIndex)
+                                : static_cast<std::size_t>(fShown[shownIndex]);
+    }
     bool Passes(std::size_t row) const;
     void AppendStored();  // the row just added to fRows: shown or not, current
     void PostPending();
@@ -134,8 +141,9 @@ class MemTable {
     std::string fName;
     bool fActive = false;
     std::vector<FieldDef> fFields;
-    RowStore fRows;           // every row, in load order
-    std::vector<int> fShown;  // indexes into fRows of the rows that pass the filter
+    RowStore fRows;  // every row, in load order
+    // Indexes into fRows of the rows that pass the filter; empty while every row is shown.
+    std::vector<int> fShown;
     std::string fFilter;
     std::string fFilterFieldName;  // "" when the filter shows every row
     int fFilterField = -1;         // resolved against fFields while open

@@ -54,7 +54,7 @@ void MemTable::PostPending() {
         fEditing = false;
         return;
     }
-    const auto row = static_cast<std::size_t>(fShown[fCurrent]);
+    const auto row = RowOf(fCurrent);
     for (std::size_t i = 0; i < fEditSet.size(); ++i) {
         if (fEditSet[i]) {
             fRows.Set(row, i, ViewOf(fEditBuffer[i]));
@@ -85,7 +85,7 @@ ValueView MemTable::CurrentValue(int field) const {
     if (fCurrent < 0) {
         return {};
     }
-    return fRows.Get(static_cast<std::size_t>(fShown[fCurrent]), static_cast<std::size_t>(field));
+    return fRows.Get(RowOf(fCurrent), static_cast<std::size_t>(field));
 }
 
 std::int64_t MemTable::FieldAsInteger(const std::string& name) const {
@@ -151,14 +151,14 @@ void MemTable::SetFieldNull(const std::string& name) {
 }
 
 ValueView MemTable::ShownCell(int shownIndex, int field) const {
-    if (shownIndex < 0 || shownIndex >= static_cast<int>(fShown.size()) || field < 0 ||
+    if (shownIndex < 0 || shownIndex >= ShownCount() || field < 0 ||
         field >= static_cast<int>(fFields.size())) {
         return {};
     }
     if (fEditing && shownIndex == fCurrent && fEditSet[field]) {
         return ViewOf(fEditBuffer[field]);
     }
-    return fRows.Get(static_cast<std::size_t>(fShown[shownIndex]), static_cast<std::size_t>(field));
+    return fRows.Get(RowOf(shownIndex), static_cast<std::size_t>(field));
 }
 
 }  // namespace rm

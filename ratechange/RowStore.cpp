@@ -213,6 +213,7 @@ void StoreColumn::Clear() {
     fStarts.release();
     fIntern.release();
     fInterning = true;
+    fLastEntry = kEmptySlot;
     fBoxed.clear();
     fBoxed.shrink_to_fit();
 }
@@ -328,6 +329,10 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     if (fStarts.empty()) {
         fStarts.push_back(0);
     }
+    // Rows of one query often repeat the text of the row before (the rate's name in every row).
+    if (fLastEntry != kEmptySlot && TextOf(fLastEntry) == text) {
+        return fLastEntry;
+    }
     std::size_t slot = 0;
     if (fInterning) {
         if (fIntern.empty()) {
@@ -337,7 +342,8 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
         slot = std::hash<std::string_view>{}(text)&mask;
         while (fIntern[slot] != kEmptySlot) {
             if (TextOf(fIntern[slot]) == text) {
-                return fIntern[slot];
+                fLastEntry = fIntern[slot];
+                return fLastEntry;
             }
             slot = (slot + 1) & mask;
         }
@@ -359,6 +365,7 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
             InternTableGrow();
         }
     }
+    fLastEntry = entry;
     return entry;
 }
 

@@ -158,6 +158,7 @@ class StoreColumn {
     // proves to hold mostly distinct texts (a goods name), where keeping it would only cost.
     PodArray<std::uint32_t> fIntern;
     bool fInterning = true;
+    std::uint32_t fLastEntry = 0xFFFFFFFFu;  // the entry given out last, none yet
     std::vector<Value> fBoxed;
 };
 
