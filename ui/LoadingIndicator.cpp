@@ -28,8 +28,7 @@ void Decorate(QLabel* label) {
 
 }  // namespace
 
-LoadingIndicator::LoadingIndicator(QWidget* window, QWidget* grid)
-    : fWindow(window), fGrid(grid) {}
+LoadingIndicator::LoadingIndicator(QWidget* window, QWidget* grid) : fWindow(window), fGrid(grid) {}
 
 LoadingIndicator::~LoadingIndicator() {
     Show(-1);
@@ -89,8 +88,8 @@ void LoadingIndicator::ShowText(int rows) {
     // The window appears only after the start-up warning box: until then the load shows itself
     // in a small window of its own, with no buttons, which goes before the warning box comes.
     if (!fStartupWindow) {
-        fStartupWindow = new QLabel(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint |
-                                                 Qt::WindowStaysOnTopHint);
+        fStartupWindow = new QLabel(
+            nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         fStartupWindow->setObjectName(QStringLiteral("GoodsLoadingWindow"));
         fStartupWindow->setAttribute(Qt::WA_DeleteOnClose);
         fStartupWindow->setFont(fWindow->font());

@@ -35,9 +35,9 @@ class LoadingIndicator {
 
     QWidget* fWindow;
     QWidget* fGrid;
-    QLabel* fPanel = nullptr;           // a child of the grid, made at the first use
-    QPointer<QLabel> fStartupWindow;    // a window of its own, only while it is shown
-    QElapsedTimer fClock;               // since the load started
+    QLabel* fPanel = nullptr;         // a child of the grid, made at the first use
+    QPointer<QLabel> fStartupWindow;  // a window of its own, only while it is shown
+    QElapsedTimer fClock;             // since the load started
     bool fCursorSet = false;
 };
 
