@@ -50,7 +50,7 @@ class MemTable {
     void AppendViews(const std::vector<ValueView>& values);
     void ReserveRows(std::size_t n) { fRows.Reserve(n); }
     // Bytes held by the rows (for the benchmarks).
-    std::size_t RowBytes() const { return fRows.Bytes() + fShown.capacity() * sizeof(int); }
+    std::size_t RowBytes() const { return fRows.Bytes() + fShown.size() * sizeof(int); }
 
     // --- filter ---
     // "" shows every row; "(SelField = 1)" (a "Field = integer", parentheses and blanks

@@ -6,9 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -17,28 +15,44 @@
 
 namespace rm {
 
-// A growable array of plain values. It grows with realloc, so a large array is moved by the
-// system's page mapping rather than copied: the rows of a long load never stand in memory twice.
+namespace detail {
+// Memory of a PodArray. A large block (kLargeBlock and more) is pages of its own: where the
+// system lets it (Linux), it grows by remapping its pages, never by copying, and is backed by
+// huge pages, so a million goods cost neither a copy of their columns nor a page fault every
+// 4 KiB; elsewhere it is realloc's. Throws std::bad_alloc.
+inline constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
+void* ResizeBlock(void* block, std::size_t oldBytes, std::size_t newBytes);
+void FreeBlock(void* block, std::size_t bytes) noexcept;
+// A large block's pages from `ready` on are made resident before they are written, a few at a
+// time in one request rather than one fault each (a fault is dear in a virtual machine). Returns
+// how far the block is ready now: at least `want`, at most `capacity`.
+std::size_t Prepare(void* block, std::size_t ready, std::size_t want,
+                    std::size_t capacity) noexcept;
+}  // namespace detail
+
+// A growable array of plain values; its memory is detail::ResizeBlock's, so the rows of a long
+// load never stand in memory twice.
 template <typename T>
 class PodArray {
     static_assert(std::is_trivially_copyable_v<T>);
 
   public:
     PodArray() = default;
-    ~PodArray() { std::free(fData); }
+    ~PodArray() { detail::FreeBlock(fData, fCapacity * sizeof(T)); }
     PodArray(PodArray&& other) noexcept
-        : fData(other.fData), fSize(other.fSize), fCapacity(other.fCapacity) {
+        : fData(other.fData), fSize(other.fSize), fCapacity(other.fCapacity), fReady(other.fReady) {
         other.fData = nullptr;
-        other.fSize = other.fCapacity = 0;
+        other.fSize = other.fCapacity = other.fReady = 0;
     }
     PodArray& operator=(PodArray&& other) noexcept {
         if (this != &other) {
-            std::free(fData);
+            detail::FreeBlock(fData, fCapacity * sizeof(T));
             fData = other.fData;
             fSize = other.fSize;
             fCapacity = other.fCapacity;
+            fReady = other.fReady;
             other.fData = nullptr;
-            other.fSize = other.fCapacity = 0;
+            other.fSize = other.fCapacity = other.fReady = 0;
         }
         return *this;
     }
@@ -52,11 +66,13 @@ class PodArray {
     T& operator[](std::size_t i) { return fData[i]; }
     const T& operator[](std::size_t i) const { return fData[i]; }
     std::size_t CapacityBytes() const { return fCapacity * sizeof(T); }
+    std::size_t UsedBytes() const { return fSize * sizeof(T); }
 
     void push_back(const T& value) {
         if (fSize == fCapacity) {
             Grow(fSize + 1);
         }
+        Ready(fSize + 1);
         fData[fSize++] = value;
     }
     // Appends n values from first.
@@ -67,14 +83,16 @@ class PodArray {
         if (fSize + n > fCapacity) {
             Grow(fSize + n);
         }
+        Ready(fSize + n);
         std::memcpy(fData + fSize, first, n * sizeof(T));
         fSize += n;
     }
     // New elements are zero.
     void resize(std::size_t n) {
         if (n > fCapacity) {
-            Reallocate(n);
+            Grow(n);
         }
+        Ready(n);
         if (n > fSize) {
             std::memset(static_cast<void*>(fData + fSize), 0, (n - fSize) * sizeof(T));
         }
@@ -88,28 +106,30 @@ class PodArray {
     void clear() { fSize = 0; }
     // Gives the memory back.
     void release() {
-        std::free(fData);
+        detail::FreeBlock(fData, fCapacity * sizeof(T));
         fData = nullptr;
-        fSize = fCapacity = 0;
+        fSize = fCapacity = fReady = 0;
     }
 
   private:
+    void Ready(std::size_t n) {
+        if (n * sizeof(T) > fReady) {
+            fReady = detail::Prepare(fData, fReady, n * sizeof(T), fCapacity * sizeof(T));
+        }
+    }
     void Grow(std::size_t atLeast) {
         std::size_t n = fCapacity < 16 ? 16 : fCapacity * 2;
         Reallocate(n < atLeast ? atLeast : n);
     }
     void Reallocate(std::size_t n) {
-        void* p = std::realloc(fData, n * sizeof(T));
-        if (p == nullptr) {
-            throw std::bad_alloc();
-        }
-        fData = static_cast<T*>(p);
+        fData = static_cast<T*>(detail::ResizeBlock(fData, fCapacity * sizeof(T), n * sizeof(T)));
         fCapacity = n;
     }
 
     T* fData = nullptr;
     std::size_t fSize = 0;
     std::size_t fCapacity = 0;
+    std::size_t fReady = 0;  // bytes from the start known to be resident
 };
 
 // One column of the store. Its kind comes from the field's type; a value of another kind (a
@@ -179,7 +199,7 @@ class RowStore {
     void Set(std::size_t row, std::size_t column, const ValueView& v) {
         fColumns[column].Set(row, v);
     }
-    // Bytes the columns hold (for the benchmarks).
+    // Bytes the rows take in the columns (for the benchmarks).
     std::size_t Bytes() const;
 
   private:

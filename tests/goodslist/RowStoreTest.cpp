@@ -1,6 +1,7 @@
 // The goods list's compact row store: whatever a column is handed, in whatever order, reads back
 // exactly (kind and value), through integer widening, empty values, interned and packed texts,
-// values of another kind than the field's, and writes over stored rows.
+// blocks grown past a megabyte, values of another kind than the field's, and writes over stored
+// rows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,11 +90,12 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
     std::vector<Value> nullsLate = Many(130, [](int i) { return I(i % 7 - 3); });
     nullsLate[70] = null;
     nullsLate[129] = null;
+    // Past a megabyte of text: the column's block leaves malloc for pages of its own and grows.
     std::vector<Value> distinct = Many(
-        10000, [](int i) { return T("Товар " + std::to_string(i) + ", полное наименование"); });
+        40000, [](int i) { return T("Товар " + std::to_string(i) + ", полное наименование"); });
     distinct[5000] = T("");
     distinct[5001] = null;
-    distinct[9999] = T("Товар 3, полное наименование");  // a repeat after interning stopped
+    distinct[39999] = T("Товар 3, полное наименование");  // a repeat after interning stopped
     std::vector<Value> groups =
         Many(10000, [](int i) { return T("Группа " + std::to_string(i % 50)); });
     groups[10] = null;
@@ -120,7 +122,7 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
         {"texts of their own, past the point where interning stops",
          FieldType::Text,
          distinct,
-         {{0, T("18")}, {9998, null}, {5001, T("Группа 1")}}},
+         {{0, T("18")}, {39998, null}, {5001, T("Группа 1")}}},
         {"repeated texts, an empty text apart from an empty value",
          FieldType::Text,
          groups,
