@@ -57,6 +57,7 @@ void LoadingIndicator::Show(int rows) {
             fCursorSet = false;
         }
         fClock.invalidate();
+        fCountClock.invalidate();
         return;
     }
     if (!fClock.isValid() || rows == 0) {
@@ -66,8 +67,10 @@ void LoadingIndicator::Show(int rows) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         fCursorSet = true;
     }
-    if (rows > 0 && fClock.elapsed() >= kShownAfterMs) {
+    if (rows > 0 && fClock.elapsed() >= kShownAfterMs &&
+        (!fCountClock.isValid() || fCountClock.elapsed() >= kCountEveryMs)) {
         ShowText(rows);
+        fCountClock.start();
     }
 }
 

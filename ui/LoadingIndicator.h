@@ -29,6 +29,9 @@ class LoadingIndicator {
 
     // A load shorter than this shows only the busy cursor: no panel flashes by.
     static constexpr qint64 kShownAfterMs = 300;
+    // The count changes on screen no more often than this: each change is a repaint the load
+    // waits for, and a count read four times a second is as good as one read every row.
+    static constexpr qint64 kCountEveryMs = 250;
 
   private:
     void ShowText(int rows);
@@ -38,6 +41,7 @@ class LoadingIndicator {
     QLabel* fPanel = nullptr;         // a child of the grid, made at the first use
     QPointer<QLabel> fStartupWindow;  // a window of its own, only while it is shown
     QElapsedTimer fClock;             // since the load started
+    QElapsedTimer fCountClock;        // since the count was last put on screen
     bool fCursorSet = false;
 };
 
