@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -303,11 +304,46 @@ std::string FillSql(int rateZeroGoods, int otherGoods) {
            std::to_string(rateZeroGoods) + ", 0, 10), mod(:i, 50) + 1, 1); i = i + 1; end end;\n";
 }
 
+std::string Verdict(double value, const char* goal) {
+    if (std::strncmp(goal, "<= ", 3) != 0) {
+        return "";
+    }
+    return value <= std::atof(goal + 3) ? "met" : "NOT MET";
+}
+
 void Line(const std::string& what, const std::string& a, double aMs, const std::string& b,
           double bMs, const char* goal) {
-    std::printf("%s: %s %s ms, %s %s ms, ratio %s (goal %s)\n", what.c_str(), a.c_str(),
-                Fixed(aMs).c_str(), b.c_str(), Fixed(bMs).c_str(), Fixed(aMs / bMs, 2).c_str(),
-                goal);
+    const double ratio = aMs / bMs;
+    const std::string verdict = Verdict(ratio, goal);
+    std::printf("%s: %s %s ms, %s %s ms, ratio %s (goal %s)%s%s\n", what.c_str(), a.c_str(),
+                Fixed(aMs).c_str(), b.c_str(), Fixed(bMs).c_str(), Fixed(ratio, 2).c_str(), goal,
+                verdict.empty() ? "" : ": ", verdict.c_str());
+}
+
+BenchServer::BenchServer(const std::string& named) : fHost(named) {
+    if (!fHost.empty()) {
+        return;
+    }
+    const std::string port = std::to_string(RM_BENCH_SERVER_PORT);
+    const std::string command = std::string(RM_SOURCE_DIR) + "/scripts/test-server.sh start " +
+                                RM_BENCH_SERVER_DIR + " " + port;
+    std::fflush(stdout);
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("cannot start the private server: " + command);
+    }
+    fStarted = true;
+    fHost = "localhost/" + port;
+}
+
+BenchServer::~BenchServer() {
+    if (fStarted) {
+        const std::string command = std::string(RM_SOURCE_DIR) + "/scripts/test-server.sh stop " +
+                                    RM_BENCH_SERVER_DIR + " " +
+                                    std::to_string(RM_BENCH_SERVER_PORT);
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "could not stop the private server: %s\n", command.c_str());
+        }
+    }
 }
 
 void Expect(bool ok, const std::string& what) {

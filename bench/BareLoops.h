@@ -66,6 +66,25 @@ int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate, std::int32
 // Rows of a query with no parameters whose first column is an integer (a count, say).
 std::int64_t BareScalar(BareDb& db, const std::string& sql);
 
+// --- a server ------------------------------------------------------------------------------
+
+// A Firebird server for a benchmark: the one named ("localhost/PORT"), or else the tests'
+// private server (scripts/test-server.sh) started in a folder of the build for the benchmark's
+// run and stopped when it ends.
+class BenchServer {
+  public:
+    explicit BenchServer(const std::string& named);
+    ~BenchServer();
+    BenchServer(const BenchServer&) = delete;
+    BenchServer& operator=(const BenchServer&) = delete;
+    const std::string& Host() const { return fHost; }
+    std::string Target(const std::string& path) const { return fHost + ":" + path; }
+
+  private:
+    std::string fHost;
+    bool fStarted = false;
+};
+
 // --- clocks and memory ---------------------------------------------------------------------
 
 inline double MsSince(std::chrono::steady_clock::time_point start) {
@@ -86,9 +105,12 @@ std::string Fixed(double value, int decimals = 1);
 // and `otherGoods` of rate 10, with names of a realistic length (Cyrillic, two bytes a letter).
 std::string FillSql(int rateZeroGoods, int otherGoods);
 
-// One figure line: "what: a N ms, b M ms, ratio R (goal G)".
+// One figure line: "what: a N ms, b M ms, ratio R (goal G)"; with a goal "<= X", "met" or
+// "NOT MET" after it.
 void Line(const std::string& what, const std::string& a, double aMs, const std::string& b,
           double bMs, const char* goal);
+// "met" or "NOT MET" for a figure against a goal "<= X" ("" when the goal is "-").
+std::string Verdict(double value, const char* goal);
 
 // A benchmark that does not do the work it times is no benchmark: stop with a message.
 void Expect(bool ok, const std::string& what);
@@ -126,6 +148,7 @@ class LightSurface : public IWindowSurface {
     void SetLookupItems(Control, const std::vector<std::string>&) override {}
     void SetLookupShown(Control, int) override {}
     void SetGridSource(MemTable*) override {}
+    void ShowGoodsLoading(int) override {}
 
   private:
     static std::size_t Index(Control c) { return static_cast<std::size_t>(c); }

@@ -1,21 +1,26 @@
-// The apply run over 10,000 ticked goods, on a real database through the embedded engine:
-// the whole "Применить" command of the window (both confirmations answered OK, the walk over the
-// ticked rows, one update and one full commit per item, progress, pending messages, the reload
-// at the end) against a bare loop of the same update text with a transaction started and
-// committed for each item. Every run gets a fresh copy of the same database, so each does the
-// same work. The window runs once on the real Qt window (offscreen), once on a surface without
-// Qt, and once on that surface with the run journal (a line written to the disk after every
-// item). Prints figures and ratios; fails only when something breaks.
+// The apply run over 10,000 ticked goods on a real database, in four modes: through the embedded
+// engine and through a server, on a database with forced writes on (as a product database is
+// made) and off. In each, the whole "Применить" command of the window (both confirmations
+// answered OK, the walk over the ticked rows, one update and one full commit per item, progress,
+// pending messages, the reload at the end) against a bare loop of the same update text with a
+// transaction started and committed for each item. Every run gets a fresh copy of the same
+// database, so each does the same work. The window runs on the real Qt window (offscreen); with
+// forced writes off, where the window's own cost shows most, also on a surface without Qt (also
+// with the run journal) and the layer's statement alone. Prints each figure with its goal; fails
+// only when something breaks.
+//
+// Usage: bench_apply [--mode N]... [HOST/PORT]: only the modes numbered (1 to 4, in the order
+// printed); the server to go through (default: the tests' private server, started for the run).
 #include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -34,11 +39,11 @@ namespace fs = std::filesystem;
 
 constexpr int kTicked = 10000;      // goods of rate 0, every one ticked and moved to rate 20
 constexpr int kOtherGoods = 10000;  // goods of rate 10, untouched
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kTargetRate = 20;
 
-// The server's host part ("localhost/30551") when the benchmark goes through a server; empty
-// for the embedded engine.
+// The server's host part ("localhost/30552") when a mode goes through a server; empty for the
+// embedded engine.
 std::string gServer;
 
 std::string Target(const std::string& path) {
@@ -49,6 +54,11 @@ std::int64_t CountOfRate(const std::string& db, int rate) {
     BareDb bare(Target(db));
     return BareScalar(bare,
                       "select count(*) from \"dcItems\" where \"NdsID\" = " + std::to_string(rate));
+}
+
+bool ForcedWritesOn(const std::string& db) {
+    BareDb bare(Target(db));
+    return BareScalar(bare, "select cast(mon$forced_writes as integer) from mon$database") == 1;
 }
 
 // The Qt window with the time spent in its per-item calls of a run added up.
@@ -71,13 +81,17 @@ class TimedWindow : public AnsweringWindow {
 
 class Bench {
   public:
-    Bench() : fDir(test::MakeTempDir("bench-apply")), fTemplate(fDir + "/template.fdb") {}
+    explicit Bench(test::ForcedWrites forcedWrites)
+        : fDir(test::MakeTempDir("bench-apply")), fTemplate(fDir + "/template.fdb") {
+        test::CreateProductDb(fTemplate, FillSql(kTicked, kOtherGoods), forcedWrites);
+        fIds = GoodsOrder(fTemplate);
+        Expect(fIds.size() == static_cast<std::size_t>(kTicked), "goods of the source rate");
+    }
     ~Bench() {
         std::error_code ec;
         fs::remove_all(fDir, ec);
     }
-
-    void MakeTemplate() { test::CreateProductDb(fTemplate, FillSql(kTicked, kOtherGoods)); }
+    const std::string& Template() const { return fTemplate; }
 
     // A fresh copy of the template database, written out before the run starts so that the
     // writing back of earlier runs' pages does not fall into the next run's time.
@@ -90,8 +104,7 @@ class Bench {
 
     double BareRun(bool builtLayout = false) {
         const std::string db = FreshCopy();
-        std::vector<std::int32_t> ids(kTicked);
-        std::iota(ids.begin(), ids.end(), 1);
+        const std::vector<std::int32_t>& ids = fIds;
         double ms = 0;
         {
             BareDb bare(Target(db));
@@ -181,7 +194,7 @@ class Bench {
             conn.Open();
             fb::Query& q = layer.qApplyNDS;
             const auto start = std::chrono::steady_clock::now();
-            for (int id = 1; id <= kTicked; ++id) {
+            for (const std::int32_t id : fIds) {
                 q.SetParamInt("NdsID", kTargetRate);
                 q.SetParamInt("ItemID", id);
                 q.SetParamInt("SourceNdsID", 0);
@@ -220,8 +233,26 @@ class Bench {
     std::vector<double> messages;
 
   private:
+    // The goods of rate 0 in the order the goods list holds them (the goods query's order), in
+    // which the window moves them: the bare loop does the very same writes.
+    static std::vector<std::int32_t> GoodsOrder(const std::string& db) {
+        RatemendComponents c;
+        c.Database.SetDBName(db);
+        c.Database.Open();
+        c.dsListItems.SetParamInt("NdsID", 0);
+        c.dsListItems.Open();
+        std::vector<std::int32_t> ids;
+        for (; !c.dsListItems.Eof(); c.dsListItems.Next()) {
+            ids.push_back(static_cast<std::int32_t>(c.dsListItems.FieldAsInteger("ItemID")));
+        }
+        c.dsListItems.Close();
+        c.Database.Close();
+        return ids;
+    }
+
     std::string fDir;
     std::string fTemplate;
+    std::vector<std::int32_t> fIds;
     int fCopies = 0;
 };
 
@@ -230,83 +261,135 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-int Run() {
-    Bench bench;
+std::string List(const std::vector<double>& v) {
+    std::string s;
+    for (double x : v) {
+        s += (s.empty() ? "" : ", ") + Fixed(x, x < 10 ? 2 : 1);
+    }
+    return s;
+}
+
+struct Mode {
+    const char* name;
+    bool server;
+    test::ForcedWrites forcedWrites;
+    const char* goal;
+};
+
+struct ModeResult {
+    double bareMs = 0;
+    double windowMs = 0;
+    double ratio = 0;  // the median of the rounds' ratios
+};
+
+// One mode: kRuns rounds of every kind, the order of the kinds turned round every other round
+// (the engine's background work makes a run's time depend on what ran before it). The disk of a
+// shared machine makes a commit's time wander by whole seconds, mostly with forced writes on; the
+// ratio is therefore taken round by round, window against the bare loop just before or after it,
+// and its median reported.
+ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
+    gServer = mode.server ? serverHost : "";
+    const bool details = mode.forcedWrites == test::ForcedWrites::Off;
     auto start = std::chrono::steady_clock::now();
-    bench.MakeTemplate();
-    std::printf(
-        "apply benchmark: %d ticked goods moved from rate 0 to rate %d, %d goods of "
-        "another rate; %s, a fresh copy of the database for every run "
-        "(made in %s ms)\n",
-        kTicked, kTargetRate, kOtherGoods,
-        gServer.empty() ? "embedded engine" : ("server " + gServer).c_str(),
-        Fixed(MsSince(start)).c_str());
+    Bench bench(mode.forcedWrites);
+    Expect(ForcedWritesOn(bench.Template()) == (mode.forcedWrites == test::ForcedWrites::On),
+           "forced writes of the database as asked");
+    std::printf("\n== %s (database made in %s ms) ==\n", mode.name, Fixed(MsSince(start)).c_str());
+    std::fflush(stdout);
 
     bench.BareRun();  // warm-up: the engine, the file cache
     std::vector<double> bare, onQt, alone, layer, built, journaled;
-    // The engine's background work makes a run's time depend on what ran before it, so the
-    // order of the kinds is turned round every other round.
-    const std::vector<std::function<void()>> kinds = {
+    std::vector<std::function<void()>> kinds = {
         [&] { bare.push_back(bench.BareRun()); },
         [&] { onQt.push_back(bench.WindowRun(true)); },
-        [&] { alone.push_back(bench.WindowRun(false)); },
-        [&] { layer.push_back(bench.LayerRun()); },
-        [&] { built.push_back(bench.BareRun(true)); },
-        [&] { journaled.push_back(bench.WindowRun(false, true)); },
     };
+    if (details) {
+        kinds.push_back([&] { alone.push_back(bench.WindowRun(false)); });
+        kinds.push_back([&] { layer.push_back(bench.LayerRun()); });
+        kinds.push_back([&] { built.push_back(bench.BareRun(true)); });
+        kinds.push_back([&] { journaled.push_back(bench.WindowRun(false, true)); });
+    }
+    // The bare loop and the window stand side by side in every round: first and second, or
+    // last and the one before.
+    std::vector<double> ratios;
     for (int i = 0; i < kRuns; ++i) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             kinds[i % 2 == 0 ? k : kinds.size() - 1 - k]();
         }
+        ratios.push_back(onQt.back() / bare.back());
     }
-    const double bareMs = Median(bare);
-    const double qtMs = Median(onQt);
-    const double aloneMs = Median(alone);
-    const double layerMs = Median(layer);
-    const double builtMs = Median(built);
-    const double journaledMs = Median(journaled);
-    const double pumpHiddenMs = bench.PumpMs(false);
-    const double pumpShownMs = bench.PumpMs(true);
+    ModeResult r;
+    r.bareMs = Median(bare);
+    r.windowMs = Median(onQt);
+    r.ratio = Median(ratios);
+    std::printf(
+        "apply %d ticked items: window %s ms, bare loop (start, execute, commit) %s ms "
+        "(medians); ratio %s, the median of the rounds' (goal %s): %s\n",
+        kTicked, Fixed(r.windowMs).c_str(), Fixed(r.bareMs).c_str(), Fixed(r.ratio, 2).c_str(),
+        mode.goal, Verdict(r.ratio, mode.goal).c_str());
+    std::printf("per item: bare loop %s us, window %s us\n",
+                Fixed(r.bareMs * 1000 / kTicked).c_str(),
+                Fixed(r.windowMs * 1000 / kTicked).c_str());
+    std::printf(
+        "inside the window's runs: setting the progress bar %s ms, handling pending messages %s "
+        "ms; the ending reload timed again: %s ms\n",
+        Fixed(Median(bench.progress)).c_str(), Fixed(Median(bench.messages)).c_str(),
+        Fixed(Median(bench.reloads)).c_str());
+    if (details) {
+        Line("apply " + std::to_string(kTicked) + " ticked items", "logic alone", Median(alone),
+             "bare loop", r.bareMs, "-");
+        Line("apply " + std::to_string(kTicked) + " ticked items", "logic alone with the journal",
+             Median(journaled), "logic alone", Median(alone), "-");
+        Line("update " + std::to_string(kTicked) + " items", "data-access layer", Median(layer),
+             "bare loop", r.bareMs, "-");
+        Line("update " + std::to_string(kTicked) + " items", "bare loop, parameter layout built",
+             Median(built), "bare loop, the statement's layout", r.bareMs, "-");
+    }
+    std::printf("runs (ms): bare loop %s; window %s; ratios %s\n", List(bare).c_str(),
+                List(onQt).c_str(), List(ratios).c_str());
+    if (details) {
+        std::printf("runs (ms): logic alone %s; layer %s\n", List(alone).c_str(),
+                    List(layer).c_str());
+    }
+    std::fflush(stdout);
+    return r;
+}
 
-    auto list = [](const std::vector<double>& v) {
-        std::string s;
-        for (double x : v) {
-            s += (s.empty() ? "" : ", ") + Fixed(x);
-        }
-        return s;
-    };
-    std::printf("\n-- the utility (window logic on the Qt window, offscreen); medians of %d --\n",
-                kRuns);
-    Line("apply " + std::to_string(kTicked) + " ticked items", "window", qtMs,
-         "bare loop (start, execute, commit)", bareMs, "<= 1.15");
-    std::printf("\n-- where the time goes --\n");
-    Line("apply " + std::to_string(kTicked) + " ticked items", "logic alone", aloneMs, "bare loop",
-         bareMs, "-");
-    std::printf("per item: bare loop %s us, window %s us, logic alone %s us\n",
-                Fixed(bareMs * 1000 / kTicked).c_str(), Fixed(qtMs * 1000 / kTicked).c_str(),
-                Fixed(aloneMs * 1000 / kTicked).c_str());
-    Line("apply " + std::to_string(kTicked) + " ticked items", "logic alone with the journal",
-         journaledMs, "logic alone", aloneMs, "-");
-    std::printf("the journal's line, written to the disk after each item: %s us per item\n",
-                Fixed((journaledMs - aloneMs) * 1000 / kTicked).c_str());
-    Line("update " + std::to_string(kTicked) + " items", "data-access layer", layerMs, "bare loop",
-         bareMs, "-");
-    Line("update " + std::to_string(kTicked) + " items", "bare loop, parameter layout built",
-         builtMs, "bare loop, the statement's layout", bareMs, "-");
+const Mode kModes[] = {
+    {"embedded, forced writes off", false, test::ForcedWrites::Off, "<= 1.15"},
+    {"server, forced writes off", true, test::ForcedWrites::Off, "<= 1.15"},
+    {"embedded, forced writes on", false, test::ForcedWrites::On, "<= 1.05"},
+    {"server, forced writes on", true, test::ForcedWrites::On, "<= 1.05"},
+};
+
+int Run(const std::string& named, const std::vector<Mode>& modes) {
+    BenchServer server(named);
     std::printf(
-        "progress set twice and pending messages handled, %d times on the Qt window: "
-        "%s ms with the progress bar shown, %s ms with it hidden\n",
-        kTicked, Fixed(pumpShownMs).c_str(), Fixed(pumpHiddenMs).c_str());
-    std::printf(
-        "inside the window's runs: setting the progress bar %s ms, handling pending "
-        "messages %s ms\n",
-        Fixed(Median(bench.progress)).c_str(), Fixed(Median(bench.messages)).c_str());
-    std::printf("the reload that ends the command (goods of the source rate, none left): %s ms\n",
-                Fixed(Median(bench.reloads)).c_str());
-    std::printf(
-        "runs (ms): bare loop %s; window %s; logic alone %s; with the journal %s; layer %s\n",
-        list(bare).c_str(), list(onQt).c_str(), list(alone).c_str(), list(journaled).c_str(),
-        list(layer).c_str());
+        "apply benchmark: %d ticked goods moved from rate 0 to rate %d, %d goods of another "
+        "rate; a fresh copy of the database for every run; medians of %d runs; server %s\n",
+        kTicked, kTargetRate, kOtherGoods, kRuns, server.Host().c_str());
+
+    std::vector<ModeResult> results(modes.size());
+    for (std::size_t m = 0; m < modes.size(); ++m) {
+        results[m] = RunMode(modes[m], server.Host());
+    }
+    {
+        Bench pump(test::ForcedWrites::Off);
+        std::printf(
+            "\nprogress set twice and pending messages handled, %d times on the Qt window: %s ms "
+            "with the progress bar shown, %s ms with it hidden\n",
+            kTicked, Fixed(pump.PumpMs(true)).c_str(), Fixed(pump.PumpMs(false)).c_str());
+    }
+
+    std::printf("\n-- apply %d ticked items: the window against the bare loop --\n", kTicked);
+    std::printf("| mode | bare | window | ratio | goal |\n|---|---|---|---|---|\n");
+    for (std::size_t m = 0; m < modes.size(); ++m) {
+        const double ratio = results[m].ratio;
+        std::printf("| %s | %s s | %s s | %s | %s: %s |\n", modes[m].name,
+                    Fixed(results[m].bareMs / 1000, 2).c_str(),
+                    Fixed(results[m].windowMs / 1000, 2).c_str(), Fixed(ratio, 2).c_str(),
+                    modes[m].goal, Verdict(ratio, modes[m].goal).c_str());
+    }
     return 0;
 }
 
@@ -317,12 +400,27 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    // bench_apply [HOST/PORT]: through the Firebird server there instead of the embedded engine.
-    if (argc > 1) {
-        gServer = argv[1];
+    // bench_apply [--mode N]... [HOST/PORT]: only the modes numbered (1 to 4, in the order
+    // printed); through the server named instead of the private one.
+    std::vector<Mode> modes;
+    std::string server;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--mode" && i + 1 < argc) {
+            const int n = std::atoi(argv[++i]);
+            if (n < 1 || n > static_cast<int>(std::size(kModes))) {
+                std::fprintf(stderr, "bench_apply: no mode %s\n", argv[i]);
+                return 2;
+            }
+            modes.push_back(kModes[n - 1]);
+        } else {
+            server = argv[i];
+        }
+    }
+    if (modes.empty()) {
+        modes.assign(std::begin(kModes), std::end(kModes));
     }
     try {
-        return Run();
+        return Run(server, modes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_apply: %s\n", e.what());
         return 1;

@@ -1,18 +1,28 @@
-// The goods list with 100,000 goods of one rate, on a real database through the embedded
-// engine, driven through the window's logic on the real Qt window (offscreen):
+// The goods list with 100,000 and with 1,000,000 goods of one rate, on a real database, driven
+// through the window's logic on the real Qt window (offscreen):
 //  - reload (ChangeSelectedNDS: the goods query, the copy into the goods list, the grid's
-//    refresh and repaint) against a bare fetch of the same query over the client library;
-//  - ticking every row (bbSelAllClick) against that reload;
-//  - the resident size before and after loading the goods, and the peak;
-//  - scrolling the grid from top to bottom, one repaint per step.
+//    refresh and repaint) against a bare fetch of the same query over the client library, both
+//    through the embedded engine (goal: at most 1.10 times the bare fetch);
+//  - the resident size of the whole process once the goods are loaded at start-up, measured in
+//    a process of its own that does only that, as the operator runs it: through a server (goal:
+//    at most 60 MB with 100,000 goods, 300 MB with 1,000,000); the same through the embedded
+//    engine, whose page cache then lives in the process too, for comparison;
+//  - ticking every row (bbSelAllClick) against the reload, and scrolling the grid.
 // The same reload and tick run again on a surface without Qt, to show what the logic costs
-// alone. Prints figures and ratios; fails only when something breaks.
+// alone. Prints each figure with its goal; fails only when something breaks.
+//
+// Usage: bench_goods [COUNT...] [--server HOST/PORT]: the sizes (default 100000 1000000) and
+// the server to measure through (default: the tests' private server, started for the run).
+// At 1,000,000 goods a size takes a few minutes.
 #include <QApplication>
+#include <QProcess>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,8 +37,8 @@ namespace {
 
 using namespace rm;
 using namespace rm::bench;
+namespace fs = std::filesystem;
 
-constexpr int kGoods = 100000;
 constexpr int kOtherGoods = 10000;  // goods of another rate, which the query leaves out
 constexpr int kRuns = 5;
 
@@ -36,38 +46,98 @@ int CountTicked(MemTable& t) {
     const int f = t.FieldIndex("SelField");
     int n = 0;
     for (int i = 0; i < t.ShownCount(); ++i) {
-        n += ValueAsInt64(t.ShownValue(i, f)) == 1 ? 1 : 0;
+        n += ValueAsInt64(t.ShownCell(i, f)) == 1 ? 1 : 0;
     }
     return n;
 }
 
-int Run() {
+const char* ResidentGoal(int goods) {
+    return goods <= 100000 ? "<= 60" : "<= 300";
+}
+
+// --- the resident size, in a process of its own -----------------------------------------------
+
+struct Resident {
+    double beforeMb = 0;  // the window shown, nothing connected
+    double afterMb = 0;   // the goods loaded at start-up and painted
+    double peakMb = 0;
+    double storeMb = 0;  // what the goods list's rows hold
+};
+
+// The child: the window as the program makes it, the start-up load, the resident size.
+int ResidentChild(const std::string& dir, const std::string& target, int goods) {
+    AnsweringWindow window(QStringLiteral("Ratemend"));
+    window.ShowCentred();
+    QCoreApplication::processEvents();
+    const double before = CurrentRssMb();
+    WorkingDir wd(dir, target);
+    TRatemendForm form(window, "Ratemend");
+    window.SetEvents(&form);
+    form.FormCreate();
+    QCoreApplication::processEvents();
+    Expect(form.MemTableData.RecordCount() == goods, "goods loaded at start-up");
+    std::printf("RESIDENT %f %f %f %f\n", before, CurrentRssMb(), PeakRssMb(),
+                static_cast<double>(form.MemTableData.RowBytes()) / (1024.0 * 1024.0));
+    form.FormDestroy();
+    window.SetEvents(nullptr);
+    window.SetGridSource(nullptr);
+    return 0;
+}
+
+Resident MeasureResident(const std::string& dir, const std::string& target, int goods) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--resident"), QString::fromStdString(dir),
+                 QString::fromStdString(target), QString::number(goods)});
+    Expect(child.waitForFinished(-1) && child.exitCode() == 0, "the resident size measured");
+    std::istringstream out(child.readAllStandardOutput().toStdString());
+    std::string line;
+    while (std::getline(out, line)) {
+        if (line.rfind("RESIDENT ", 0) == 0) {
+            Resident r;
+            std::istringstream(line.substr(9)) >> r.beforeMb >> r.afterMb >> r.peakMb >> r.storeMb;
+            return r;
+        }
+    }
+    throw std::runtime_error("no resident size from the child");
+}
+
+// --- one size ------------------------------------------------------------------------------
+
+struct SizeResult {
+    int goods = 0;
+    double bareMs = 0;
+    double reloadMs = 0;
+    Resident server;
+    Resident embedded;
+};
+
+SizeResult RunSize(int goods, const BenchServer& server) {
+    SizeResult result;
+    result.goods = goods;
     const std::string dir = test::MakeTempDir("bench-goods");
     const std::string db = dir + "/product.fdb";
-    std::printf("goods list benchmark: %d goods of one rate, %d of another; embedded engine, %s\n",
-                kGoods, kOtherGoods, db.c_str());
-    std::printf("resident at start: %s MB\n", Fixed(CurrentRssMb()).c_str());
-
+    std::printf("\n== %d goods of one rate, %d of another ==\n", goods, kOtherGoods);
     auto start = std::chrono::steady_clock::now();
-    test::CreateProductDb(db, FillSql(kGoods, kOtherGoods));
+    test::CreateProductDb(db, FillSql(goods, kOtherGoods));
     std::printf("database made and filled in %s ms\n", Fixed(MsSince(start)).c_str());
+    std::fflush(stdout);
 
     // The bare fetch: the same query text, prepared once, every row fetched into one buffer.
-    double bareMs = 0;
     {
         BareDb bare(db);
         BareFetch fetch(bare, sql::kListItems);
-        Expect(fetch.Run(0) == kGoods, "bare fetch row count");
-        bareMs = MedianMs(kRuns, [&] { fetch.Run(0); });
+        Expect(fetch.Run(0) == goods, "bare fetch row count");
+        result.bareMs = MedianMs(kRuns, [&] { fetch.Run(0); });
     }
 
     // The data-access layer alone: the same query walked row by row, nothing copied.
     double layerMs = 0;
     {
         RatemendComponents layer;
-        fb::Database& conn = layer.Database;
-        conn.SetDBName(db);
-        conn.Open();
+        layer.Database.SetDBName(db);
+        layer.Database.Open();
         fb::Dataset& ds = layer.dsListItems;
         ds.SetUnidirectional(true);
         ds.SetParamInt("NdsID", 0);
@@ -80,111 +150,146 @@ int Run() {
             }
             ds.Close();
         });
-        Expect(rows == kGoods, "layer row count");
-        conn.Close();
+        Expect(rows == goods, "layer row count");
+        layer.Database.Close();
     }
 
     // The utility: the Qt window shown offscreen, the window logic on it.
-    AnsweringWindow window(QStringLiteral("Ratemend"));
-    window.ShowCentred();
-    QCoreApplication::processEvents();
-    const double rssBefore = CurrentRssMb();
-    const double peakBefore = PeakRssMb();
-
-    WorkingDir wd(dir, db);
-    TRatemendForm form(window, "Ratemend");
-    window.SetEvents(&form);
-    start = std::chrono::steady_clock::now();
-    form.FormCreate();  // connects, opens the rate lists, loads the goods of rate 0
-    QCoreApplication::processEvents();
-    const double firstLoadMs = MsSince(start);
-    Expect(form.MemTableData.RecordCount() == kGoods, "goods loaded at start-up");
-    Expect(window.Model()->rowCount() == kGoods, "rows in the grid");
-    const double rssAfter = CurrentRssMb();
-    const double peakAfter = PeakRssMb();
-
     std::vector<double> gridMs;
-    const double reloadMs = MedianMs(kRuns, [&] {
-        form.ChangeSelectedNDS();
-        const auto paint = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();  // the grid's reset and repaint
-        gridMs.push_back(MsSince(paint));
-    });
-    std::sort(gridMs.begin(), gridMs.end());
-    Expect(form.MemTableData.RecordCount() == kGoods, "goods after a reload");
-
-    const double tickMs = MedianMs(kRuns, [&] {
-        form.bbSelAllClick();
-        QCoreApplication::processEvents();
-    });
-    Expect(CountTicked(form.MemTableData) == kGoods, "every row ticked");
-
-    // What the per-row pending-message handling of the walk costs on its own.
-    const double pumpMs = MedianMs(kRuns, [&] {
-        for (int i = 0; i < kGoods; ++i) {
-            window.ProcessMessages(MessagePace::WhenDue);
-        }
-    });
-
-    // Scrolling: jump through the grid in 400 steps, repainting each one.
-    GoodsGridView* grid = window.Grid();
-    QScrollBar* bar = grid->verticalScrollBar();
+    double tickMs = 0;
+    double firstLoadMs = 0;
     std::vector<double> frames;
-    constexpr int kSteps = 400;
-    for (int i = 0; i <= kSteps; ++i) {
-        bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * i / kSteps));
-        const auto f = std::chrono::steady_clock::now();
-        grid->viewport()->repaint();
-        frames.push_back(MsSince(f));
-    }
-    std::sort(frames.begin(), frames.end());
-    const auto widgets = grid->findChildren<QWidget*>().size();
+    long long widgets = 0;
+    {
+        AnsweringWindow window(QStringLiteral("Ratemend"));
+        window.ShowCentred();
+        QCoreApplication::processEvents();
+        WorkingDir wd(dir, db);
+        TRatemendForm form(window, "Ratemend");
+        window.SetEvents(&form);
+        start = std::chrono::steady_clock::now();
+        form.FormCreate();  // connects, opens the rate lists, loads the goods of rate 0
+        QCoreApplication::processEvents();
+        firstLoadMs = MsSince(start);
+        Expect(form.MemTableData.RecordCount() == goods, "goods loaded at start-up");
+        Expect(window.Model()->rowCount() == goods, "rows in the grid");
 
-    std::printf("\n-- the utility (window logic on the Qt window, offscreen) --\n");
-    Line("reload " + std::to_string(kGoods) + " goods", "window", reloadMs, "bare fetch", bareMs,
-         "<= 1.5");
-    Line("tick all " + std::to_string(kGoods) + " rows", "window", tickMs, "window reload",
-         reloadMs, "<= 0.5");
-    std::printf("resident before loading: %s MB (peak %s MB)\n", Fixed(rssBefore).c_str(),
-                Fixed(peakBefore).c_str());
-    std::printf("resident with %d goods loaded: %s MB, peak %s MB (goal <= 150 MB)\n", kGoods,
-                Fixed(rssAfter).c_str(), Fixed(peakAfter).c_str());
+        result.reloadMs = MedianMs(kRuns, [&] {
+            form.ChangeSelectedNDS();
+            const auto paint = std::chrono::steady_clock::now();
+            QCoreApplication::processEvents();  // the grid's reset and repaint
+            gridMs.push_back(MsSince(paint));
+        });
+        std::sort(gridMs.begin(), gridMs.end());
+        Expect(form.MemTableData.RecordCount() == goods, "goods after a reload");
+
+        tickMs = MedianMs(kRuns, [&] {
+            form.bbSelAllClick();
+            QCoreApplication::processEvents();
+        });
+        Expect(CountTicked(form.MemTableData) == goods, "every row ticked");
+
+        // Scrolling: jump through the grid in 400 steps, repainting each one.
+        GoodsGridView* grid = window.Grid();
+        QScrollBar* bar = grid->verticalScrollBar();
+        constexpr int kSteps = 400;
+        for (int i = 0; i <= kSteps; ++i) {
+            bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * i / kSteps));
+            const auto f = std::chrono::steady_clock::now();
+            grid->viewport()->repaint();
+            frames.push_back(MsSince(f));
+        }
+        std::sort(frames.begin(), frames.end());
+        widgets = static_cast<long long>(grid->findChildren<QWidget*>().size());
+        form.FormDestroy();
+        window.SetEvents(nullptr);
+        window.SetGridSource(nullptr);
+    }
+
+    // The window logic alone, on a surface that keeps nothing.
+    double lightReloadMs = 0;
+    double lightTickMs = 0;
+    {
+        WorkingDir wd(dir, db);
+        LightSurface light;
+        TRatemendForm bare(light, "Ratemend");
+        bare.FormCreate();
+        Expect(bare.MemTableData.RecordCount() == goods, "goods loaded on the light surface");
+        lightReloadMs = MedianMs(kRuns, [&] { bare.ChangeSelectedNDS(); });
+        lightTickMs = MedianMs(kRuns, [&] { bare.bbSelAllClick(); });
+        Expect(CountTicked(bare.MemTableData) == goods, "every row ticked on the light surface");
+        bare.FormDestroy();
+    }
+
+    // The resident size, each in a process of its own; the server gets a copy of its own.
+    const std::string served = dir + "/served.fdb";
+    fs::copy_file(db, served);
+    result.server = MeasureResident(dir + "/wd-server", server.Target(served), goods);
+    result.embedded = MeasureResident(dir + "/wd-embedded", db, goods);
+
+    const std::string n = std::to_string(goods);
+    std::printf("-- the utility (window logic on the Qt window, offscreen, embedded engine) --\n");
+    Line("reload " + n + " goods", "window", result.reloadMs, "bare fetch", result.bareMs,
+         "<= 1.10");
+    Line("tick all " + n + " rows", "window", tickMs, "window reload", result.reloadMs, "<= 0.5");
+    const std::string goal = ResidentGoal(goods);
+    std::printf(
+        "resident with %d goods loaded, through the server: %s MB, peak %s MB (goal %s MB): "
+        "%s; before connecting %s MB; the list's rows hold %s MB\n",
+        goods, Fixed(result.server.afterMb).c_str(), Fixed(result.server.peakMb).c_str(),
+        goal.c_str(), Verdict(result.server.afterMb, goal.c_str()).c_str(),
+        Fixed(result.server.beforeMb).c_str(), Fixed(result.server.storeMb).c_str());
+    std::printf(
+        "resident with %d goods loaded, embedded engine (its page cache in the process): %s MB, "
+        "peak %s MB (goal -)\n",
+        goods, Fixed(result.embedded.afterMb).c_str(), Fixed(result.embedded.peakMb).c_str());
     std::printf("first load at start-up (connect, rate lists, goods, paint): %s ms\n",
                 Fixed(firstLoadMs).c_str());
     std::printf(
-        "scrolling %d rows in %d steps: repaint median %s ms, max %s ms; %lld widgets "
-        "inside the grid\n",
-        kGoods, kSteps, Fixed(frames[frames.size() / 2], 2).c_str(),
-        Fixed(frames.back(), 2).c_str(), static_cast<long long>(widgets));
-
-    // The window logic alone, on a surface that keeps nothing.
-    LightSurface light;
-    TRatemendForm bare(light, "Ratemend");
-    bare.FormCreate();
-    Expect(bare.MemTableData.RecordCount() == kGoods, "goods loaded on the light surface");
-    const double lightReloadMs = MedianMs(kRuns, [&] { bare.ChangeSelectedNDS(); });
-    const double lightTickMs = MedianMs(kRuns, [&] { bare.bbSelAllClick(); });
-    Expect(CountTicked(bare.MemTableData) == kGoods, "every row ticked on the light surface");
-    bare.FormDestroy();
-
-    std::printf("\n-- where the time goes --\n");
-    Line("fetch " + std::to_string(kGoods) + " goods", "data-access layer", layerMs, "bare fetch",
-         bareMs, "-");
-    Line("reload " + std::to_string(kGoods) + " goods", "logic alone", lightReloadMs, "bare fetch",
-         bareMs, "-");
+        "scrolling %d rows in %zu steps: repaint median %s ms, max %s ms; %lld widgets inside "
+        "the grid\n",
+        goods, frames.size() - 1, Fixed(frames[frames.size() / 2], 2).c_str(),
+        Fixed(frames.back(), 2).c_str(), widgets);
+    std::printf("-- where the time goes --\n");
+    Line("fetch " + n + " goods", "data-access layer", layerMs, "bare fetch", result.bareMs, "-");
+    Line("reload " + n + " goods", "logic alone", lightReloadMs, "bare fetch", result.bareMs, "-");
     std::printf("grid repaint after a reload (pending messages handled once): median %s ms\n",
                 Fixed(gridMs[gridMs.size() / 2]).c_str());
-    Line("tick all " + std::to_string(kGoods) + " rows", "logic alone", lightTickMs,
-         "window reload", reloadMs, "-");
-    std::printf("pending-message handling, %d calls on the Qt window: %s ms\n", kGoods,
-                Fixed(pumpMs).c_str());
-    std::printf("peak resident at the end: %s MB\n", Fixed(PeakRssMb()).c_str());
+    Line("tick all " + n + " rows", "logic alone", lightTickMs, "window reload", result.reloadMs,
+         "-");
+    std::fflush(stdout);
 
-    form.FormDestroy();
-    window.SetEvents(nullptr);
-    window.SetGridSource(nullptr);
     std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    fs::remove_all(dir, ec);
+    return result;
+}
+
+int Run(const std::vector<int>& sizes, const std::string& named) {
+    BenchServer server(named);
+    std::printf("goods list benchmark: sizes");
+    for (int n : sizes) {
+        std::printf(" %d", n);
+    }
+    std::printf("; reloads through the embedded engine, medians of %d; server %s\n", kRuns,
+                server.Host().c_str());
+    std::vector<SizeResult> results;
+    for (int n : sizes) {
+        results.push_back(RunSize(n, server));
+    }
+
+    std::printf("\n-- the goods list: reload against the bare fetch, resident size --\n");
+    std::printf(
+        "| goods | bare fetch | reload | ratio (goal <= 1.10) | resident, through a server "
+        "(goal) | resident, embedded engine |\n|---|---|---|---|---|---|\n");
+    for (const SizeResult& r : results) {
+        const double ratio = r.reloadMs / r.bareMs;
+        std::printf("| %d | %s s | %s s | %s: %s | %s MB (%s MB): %s | %s MB |\n", r.goods,
+                    Fixed(r.bareMs / 1000, 2).c_str(), Fixed(r.reloadMs / 1000, 2).c_str(),
+                    Fixed(ratio, 2).c_str(), Verdict(ratio, "<= 1.10").c_str(),
+                    Fixed(r.server.afterMb).c_str(), ResidentGoal(r.goods),
+                    Verdict(r.server.afterMb, ResidentGoal(r.goods)).c_str(),
+                    Fixed(r.embedded.afterMb).c_str());
+    }
     return 0;
 }
 
@@ -196,7 +301,22 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     try {
-        return Run();
+        if (argc == 5 && std::strcmp(argv[1], "--resident") == 0) {
+            return ResidentChild(argv[2], argv[3], std::atoi(argv[4]));
+        }
+        std::vector<int> sizes;
+        std::string server;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--server") == 0 && i + 1 < argc) {
+                server = argv[++i];
+            } else {
+                sizes.push_back(std::atoi(argv[i]));
+            }
+        }
+        if (sizes.empty()) {
+            sizes = {100000, 1000000};
+        }
+        return Run(sizes, server);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_goods: %s\n", e.what());
         return 1;

@@ -1,6 +1,6 @@
-// The in-memory goods list: columns copied from a dataset's fields, rows as compact records,
-// a filter that hides rows, a walk over the shown rows, edit/post with one pending edit, and
-// counted suspension of its observer (the grid).
+// The in-memory goods list: columns copied from a dataset's fields, rows in a compact column
+// store (RowStore), a filter that hides rows, a walk over the shown rows, edit/post with one
+// pending edit, and counted suspension of its observer (the grid).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Errors.h"
+#include "RowStore.h"
 #include "Value.h"
 
 namespace rm {
@@ -43,8 +44,13 @@ class MemTable {
     int FieldIndex(const std::string& name) const;
     // Appends a row directly, not through an edit (a pending edit is posted first).
     // values.size() == Fields().size(). The row becomes current when the filter shows it.
-    void AppendRecord(std::vector<Value> values);
-    void ReserveRows(std::size_t n) { fRows.reserve(n); }
+    void AppendRecord(const std::vector<Value>& values);
+    // The same for a row read where it lies (a dataset's fetched row): its values are copied
+    // into the row store, nothing is allocated for each of them.
+    void AppendViews(const std::vector<ValueView>& values);
+    void ReserveRows(std::size_t n) { fRows.Reserve(n); }
+    // Bytes held by the rows (for the benchmarks).
+    std::size_t RowBytes() const { return fRows.Bytes() + fShown.size() * sizeof(int); }
 
     // --- filter ---
     // "" shows every row; "(SelField = 1)" (a "Field = integer", parentheses and blanks
@@ -91,9 +97,15 @@ class MemTable {
     void SetFieldNull(const std::string& name);
 
     // --- direct read access for views (no current-row change) ---
-    int ShownCount() const { return static_cast<int>(fShown.size()); }
+    int ShownCount() const {
+        return static_cast<int>(fFilterField < 0 ? fRows.Rows() : fShown.size());
+    }
     // The current row reads with its pending values; an index out of range reads as empty.
-    const Value& ShownValue(int shownIndex, int field) const;
+    // A view is valid until the table changes.
+    ValueView ShownCell(int shownIndex, int field) const;
+    Value ShownValue(int shownIndex, int field) const {
+        return ValueOf(ShownCell(shownIndex, field));
+    }
 
     // --- observer and suspension ---
     // Unsuspended, a view hears TableReset for structure, rows and filter, RowChanged for a
@@ -109,7 +121,13 @@ class MemTable {
     [[noreturn]] void ThrowError(const std::string& text) const;  // "<name>: <text>"
     void CheckActive() const;
     void Rebuild();  // recomputes fShown from the filter
-    bool Passes(const std::vector<Value>& row) const;
+    // The row (index into fRows) at a shown index.
+    std::size_t RowOf(int shownIndex) const {
+        return fFilterField < 0 ? static_cast<std::size_t>(shownIndex)
+                                : static_cast<std::size_t>(fShown[shownIndex]);
+    }
+    bool Passes(std::size_t row) const;
+    void AppendStored();  // the row just added to fRows: shown or not, current
     void PostPending();
     void DropPending();
     void NotifyReset();
@@ -117,14 +135,15 @@ class MemTable {
     void NotifyCurrent();
     void SetCurrent(int shownIndex, bool eof);
     int FieldIndexOrThrow(const std::string& name) const;
-    const Value& CurrentValue(int field) const;
+    ValueView CurrentValue(int field) const;
     Value ToFieldValue(int field, std::int64_t value) const;
 
     std::string fName;
     bool fActive = false;
     std::vector<FieldDef> fFields;
-    std::vector<std::vector<Value>> fRows;  // every row, in load order
-    std::vector<int> fShown;                // indexes into fRows of the rows that pass the filter
+    RowStore fRows;  // every row, in load order
+    // Indexes into fRows of the rows that pass the filter; empty while every row is shown.
+    std::vector<int> fShown;
     std::string fFilter;
     std::string fFilterFieldName;  // "" when the filter shows every row
     int fFilterField = -1;         // resolved against fFields while open

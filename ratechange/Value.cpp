@@ -13,7 +13,7 @@ bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::int64_t TextAsInt64(const std::string& text) {
+std::int64_t TextAsInt64(std::string_view text) {
     std::size_t b = 0;
     std::size_t e = text.size();
     while (b < e && IsBlank(text[b])) {
@@ -55,20 +55,50 @@ std::int64_t DoubleAsInt64(double d) {
 
 }  // namespace
 
-std::int64_t ValueAsInt64(const Value& v) {
+ValueView ViewOf(const Value& v) {
+    switch (v.index()) {
+        case 1:
+            return std::get<std::int64_t>(v);
+        case 2:
+            return std::get<double>(v);
+        case 3:
+            return std::string_view(std::get<std::string>(v));
+        default:
+            return {};
+    }
+}
+
+Value ValueOf(const ValueView& v) {
+    switch (v.index()) {
+        case 1:
+            return std::get<std::int64_t>(v);
+        case 2:
+            return std::get<double>(v);
+        case 3:
+            return std::string(std::get<std::string_view>(v));
+        default:
+            return {};
+    }
+}
+
+std::int64_t ValueAsInt64(const ValueView& v) {
     switch (v.index()) {
         case 1:
             return std::get<std::int64_t>(v);
         case 2:
             return DoubleAsInt64(std::get<double>(v));
         case 3:
-            return TextAsInt64(std::get<std::string>(v));
+            return TextAsInt64(std::get<std::string_view>(v));
         default:
             return 0;
     }
 }
 
-std::string ValueAsString(const Value& v) {
+std::int64_t ValueAsInt64(const Value& v) {
+    return ValueAsInt64(ViewOf(v));
+}
+
+std::string ValueAsString(const ValueView& v) {
     char buf[64];
     switch (v.index()) {
         case 1: {
@@ -82,10 +112,17 @@ std::string ValueAsString(const Value& v) {
             return std::string(buf, r.ptr);
         }
         case 3:
-            return std::get<std::string>(v);
+            return std::string(std::get<std::string_view>(v));
         default:
             return std::string();
     }
+}
+
+std::string ValueAsString(const Value& v) {
+    if (const auto* text = std::get_if<std::string>(&v)) {
+        return *text;
+    }
+    return ValueAsString(ViewOf(v));
 }
 
 }  // namespace rm

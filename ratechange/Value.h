@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace rm {
@@ -25,10 +26,23 @@ inline bool IsNull(const Value& v) {
     return std::holds_alternative<std::monostate>(v);
 }
 
+// A value read where it lies (a fetched message, the goods list's row store) without a copy:
+// the same four kinds, text as a view. A view is valid until its owner changes or moves on.
+using ValueView = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+
+ValueView ViewOf(const Value& v);
+Value ValueOf(const ValueView& v);
+
+inline bool IsNull(const ValueView& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
+
 // Integer reading as the goods list and datasets do it: null -> 0, double truncated,
 // text parsed as a decimal integer (0 when it does not convert).
 std::int64_t ValueAsInt64(const Value& v);
+std::int64_t ValueAsInt64(const ValueView& v);
 // Text reading: null -> "", numbers in decimal.
 std::string ValueAsString(const Value& v);
+std::string ValueAsString(const ValueView& v);
 
 }  // namespace rm

@@ -60,4 +60,21 @@ class FlagWhile {
     bool& fFlag;
 };
 
+// Tells the window that the goods list is loading for one scope: rows 0 now, -1 when the scope
+// ends, also by an error.
+class GoodsLoadingShown {
+  public:
+    explicit GoodsLoadingShown(IWindowSurface& surface) : fSurface(surface) {
+        fSurface.ShowGoodsLoading(0);
+    }
+    ~GoodsLoadingShown() {
+        TryQuietly([this] { fSurface.ShowGoodsLoading(-1); });
+    }
+    GoodsLoadingShown(const GoodsLoadingShown&) = delete;
+    GoodsLoadingShown& operator=(const GoodsLoadingShown&) = delete;
+
+  private:
+    IWindowSurface& fSurface;
+};
+
 }  // namespace rm::form

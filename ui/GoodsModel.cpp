@@ -84,25 +84,26 @@ int GoodsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-// The value of a cell, or nullptr. The goods list may change between two notifications (rows
-// are reloaded while the view is suspended), so every read checks the list as it is now.
-const Value* GoodsModel::CellValue(int row, int column) const {
+// The value of a cell, read where it lies in the goods list; nullopt outside the list. The goods
+// list may change between two notifications (rows are reloaded while the view is suspended), so
+// every read checks the list as it is now.
+std::optional<ValueView> GoodsModel::CellValue(int row, int column) const {
     if (!fTable || !fTable->Active() || column < 0 || column >= ColumnCount) {
-        return nullptr;
+        return std::nullopt;
     }
     const int field = fFieldIndex[column];
     if (field < 0 || field >= static_cast<int>(fTable->Fields().size()) || row < 0 ||
         row >= fTable->ShownCount()) {
-        return nullptr;
+        return std::nullopt;
     }
-    return &fTable->ShownValue(row, field);
+    return fTable->ShownCell(row, field);
 }
 
 QVariant GoodsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
-    const Value* v = CellValue(index.row(), index.column());
+    const std::optional<ValueView> v = CellValue(index.row(), index.column());
     if (index.column() == ColSel) {
         if (role != Qt::CheckStateRole || !v) {
             return {};
@@ -113,6 +114,9 @@ QVariant GoodsModel::data(const QModelIndex& index, int role) const {
         return ValueAsInt64(*v) == 1 ? Qt::Checked : Qt::Unchecked;
     }
     if (role == Qt::DisplayRole && v) {
+        if (const auto* text = std::get_if<std::string_view>(&*v)) {
+            return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+        }
         return QString::fromStdString(ValueAsString(*v));
     }
     return {};

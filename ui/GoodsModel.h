@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <array>
+#include <optional>
 
 #include "MemTable.h"
 
@@ -46,7 +47,7 @@ class GoodsModel : public QAbstractTableModel, public IMemTableObserver {
     void tableCurrentChanged(int row);
 
   private:
-    const Value* CellValue(int row, int column) const;
+    std::optional<ValueView> CellValue(int row, int column) const;
 
     MemTable* fTable = nullptr;
     int fRowCount = 0;

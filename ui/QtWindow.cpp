@@ -14,8 +14,10 @@
 
 #include "FileDialog.h"
 #include "GoodsGridView.h"
+#include "LoadingIndicator.h"
 #include "MessageBox.h"
 #include "Pictures.h"
+#include "ProgressFeed.h"
 
 namespace rm {
 
@@ -198,7 +200,8 @@ void QtWindow::CreateControls() {
     Widget(Control::bDBChangePath)->setEnabled(false);
     Widget(Control::pbChangeProgress)->setVisible(false);
     Widget(Control::bCancelChangeNDS)->setVisible(false);
-    ApplyProgressRange();
+    fProgressFeed = std::make_unique<ProgressFeed>(fProgress);
+    fLoading = std::make_unique<LoadingIndicator>(this, fGrid);
 }
 
 void QtWindow::SetUpTabOrder() {
@@ -342,13 +345,11 @@ void QtWindow::SetWidth(Control c, int width) {
 }
 
 void QtWindow::SetProgressMin(int value) {
-    fProgressMin = value;
-    ApplyProgressRange();
+    fProgressFeed->SetMin(value);
 }
 
 void QtWindow::SetProgressMax(int value) {
-    fProgressMax = value;
-    ApplyProgressRange();
+    fProgressFeed->SetMax(value);
 }
 
 void QtWindow::SetProgressStep(int) {
@@ -356,22 +357,7 @@ void QtWindow::SetProgressStep(int) {
 }
 
 void QtWindow::SetProgressPosition(int value) {
-    fProgressPos = value;
-    ApplyProgressRange();
-}
-
-// A progress bar shows the position within its range, clamped. An empty range (minimum at or
-// above the maximum) shows an empty bar, not Qt's busy animation.
-void QtWindow::ApplyProgressRange() {
-    const int lo = fProgressMin;
-    const int hi = std::max(fProgressMin, fProgressMax);
-    if (hi > lo) {
-        fProgress->setRange(lo, hi);
-        fProgress->setValue(std::clamp(fProgressPos, lo, hi));
-    } else {
-        fProgress->setRange(lo, lo + 1);
-        fProgress->setValue(lo);
-    }
+    fProgressFeed->SetPosition(value);
 }
 
 void QtWindow::SetFocus(Control c) {
@@ -460,6 +446,10 @@ void QtWindow::SetLookupShown(Control box, int index) {
 
 void QtWindow::SetGridSource(MemTable* table) {
     fModel->SetTable(table);
+}
+
+void QtWindow::ShowGoodsLoading(int rows) {
+    fLoading->Show(rows);
 }
 
 }  // namespace rm

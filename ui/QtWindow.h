@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "WindowLayout.h"
 #include "WindowSurface.h"
@@ -20,6 +21,8 @@ namespace rm {
 
 class GoodsGridView;
 class GoodsModel;
+class LoadingIndicator;
+class ProgressFeed;
 
 class QtWindow : public QWidget, public IWindowSurface {
     Q_OBJECT
@@ -47,6 +50,7 @@ class QtWindow : public QWidget, public IWindowSurface {
     GoodsGridView* Grid() const { return fGrid; }
     GoodsModel* Model() const { return fModel; }
     QProgressBar* ProgressBar() const { return fProgress; }
+    LoadingIndicator& Loading() const { return *fLoading; }
     // The minimum outer size asked for (0: none); see SetMinWidth.
     QSize RequestedMinimumSize() const { return fMinOuter; }
 
@@ -76,6 +80,7 @@ class QtWindow : public QWidget, public IWindowSurface {
     void SetLookupItems(Control box, const std::vector<std::string>& names) override;
     void SetLookupShown(Control box, int index) override;
     void SetGridSource(MemTable* table) override;
+    void ShowGoodsLoading(int rows) override;
 
     // How long a WhenDue call may leave the queue unhandled, in milliseconds.
     static constexpr qint64 kMessagesInterval = 5;
@@ -97,7 +102,6 @@ class QtWindow : public QWidget, public IWindowSurface {
     void Dispatch(Fn&& call);
     void ReportError(const std::exception& e);
     void ApplyMinimumSize();
-    void ApplyProgressRange();
 
     QString fAppTitle;
     IWindowEvents* fEvents = nullptr;
@@ -109,9 +113,8 @@ class QtWindow : public QWidget, public IWindowSurface {
     GoodsGridView* fGrid = nullptr;
     GoodsModel* fModel = nullptr;
     QProgressBar* fProgress = nullptr;
-    int fProgressMin = 0;
-    int fProgressMax = 100;
-    int fProgressPos = 0;
+    std::unique_ptr<ProgressFeed> fProgressFeed;
+    std::unique_ptr<LoadingIndicator> fLoading;
     QSize fMinOuter{0, 0};
     Control fPendingFocus = Control::Label2;  // Label2 takes no focus: nothing pending
     bool fFocusPending = false;

@@ -84,7 +84,8 @@ void TRatemendForm::FormShow() {
 }
 
 bool TRatemendForm::FormCloseQuery() {
-    return !fIsRunProcess;
+    // A load handles pending messages between its rows: the list it fills must outlive it.
+    return !fIsRunProcess && !fIsLoading;
 }
 
 void TRatemendForm::FormEndSession() {
@@ -248,24 +249,34 @@ void TRatemendForm::LookupChosen(Control box, int index) {
 }
 
 void TRatemendForm::ChangeSelectedNDS() {
-    if (dsListItems.Active()) {
-        dsListItems.Close();
-    }
-    dsListItems.SetParamInt("NdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
-    dsListItems.Open();
-    dsListItems.First();
-    if (MemTableData.Active()) {
-        MemTableData.EmptyTable();
-    }
-
-    // Copy the goods into the list; the grid is redrawn once, when the copy is done.
+    // From the query to the last row copied the window shows that the goods list is loading. A
+    // long copy handles pending messages now and then, so that the window paints meanwhile; the
+    // window's other commands on the list wait until it is done (BusyWithTheList).
     {
+        const FlagWhile loading(fIsLoading);
+        const GoodsLoadingShown shown(fSurface);
+        if (dsListItems.Active()) {
+            dsListItems.Close();
+        }
+        dsListItems.SetParamInt("NdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
+        dsListItems.Open();
+        dsListItems.First();
+        if (MemTableData.Active()) {
+            MemTableData.EmptyTable();
+        }
+
+        // Copy the goods into the list; the grid is redrawn once, when the copy is done.
         const SuspendedControls suspended(MemTableData);
         MemTableData.Close();
         MemTableData.CreateFields(dsListItems.Fields());
         MemTableData.Open();
+        int rows = 0;
         for (dsListItems.First(); !dsListItems.Eof(); dsListItems.Next()) {
-            MemTableData.AppendRecord(dsListItems.CurrentRow());
+            MemTableData.AppendViews(dsListItems.CurrentViews());
+            if (++rows % kRowsBetweenMessages == 0) {
+                fSurface.ShowGoodsLoading(rows);
+                fSurface.ProcessMessages(MessagePace::WhenDue);
+            }
         }
         MemTableData.First();
     }
@@ -281,12 +292,12 @@ void TRatemendForm::ChangeSelectedNDS() {
     fIsRunProcess = false;
 }
 
-// While a run or a selection walk goes through the goods list, the window's other commands
+// While a run, a selection walk or a load goes through the goods list, the window's other commands
 // must not move, edit or reload the list under it: the walk would skip or repeat rows, or tick
 // goods of another rate. The controls stay as they are, but such commands are not taken until
 // the walk is over.
 bool TRatemendForm::BusyWithTheList() const {
-    return fIsRunProcess || fIsWalking;
+    return fIsRunProcess || fIsWalking || fIsLoading;
 }
 
 void TRatemendForm::GridRowSelected(int shownIndex) {

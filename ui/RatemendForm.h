@@ -64,6 +64,12 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
 
     bool IsRunProcess() const { return fIsRunProcess; }
     bool SetCancel() const { return fSetCancel; }
+    bool IsLoading() const { return fIsLoading; }
+
+    // Rows of the goods list copied between two handlings of pending messages during a reload:
+    // a fetch of so many takes about a millisecond, so the window paints and says it is loading
+    // while a list of any size loads, at a cost the load does not feel.
+    static constexpr int kRowsBetweenMessages = 256;
 
     // Components besides the data access.
     MemTable MemTableData;
@@ -104,6 +110,7 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     bool fSetCancel = false;
     bool fIsRunProcess = false;
     bool fIsWalking = false;  // a selection walk is going through the goods list
+    bool fIsLoading = false;  // a reload is copying rows into the goods list
 };
 
 }  // namespace rm

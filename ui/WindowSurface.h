@@ -91,6 +91,10 @@ class IWindowSurface {
 
     // Points the grid at the goods list (nullptr: no data).
     virtual void SetGridSource(MemTable* table) = 0;
+    // The goods list is loading: `rows` copied so far, 0 when the load starts, -1 when it is
+    // over (also when it failed). The window shows that it is loading, also before it is
+    // visible itself, without changing the state of any control.
+    virtual void ShowGoodsLoading(int rows) = 0;
 };
 
 // What the window sends to its logic: the operator's commands. Implemented by TRatemendForm.

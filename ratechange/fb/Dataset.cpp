@@ -45,13 +45,21 @@ void DatasetImpl::CloseCursor(bool quiet) {
     c.Ended();
 }
 
-bool DatasetImpl::FetchOne(std::vector<Value>& row) {
+bool DatasetImpl::FetchMessage() {
     if (fetchedAll || !cursor) {
         return false;
     }
     auto st = db->StatusFor(componentPath);
     if (cursor->fetchNext(&st, layout.buffer.data()) != IStatus::RESULT_OK) {
-        fetchedAll = true;
+        fetchedAll = true;  // the message of the last row stays as it was
+        return false;
+    }
+    rowConverted = viewsConverted = false;
+    return true;
+}
+
+bool DatasetImpl::FetchOne(std::vector<Value>& row) {
+    if (!FetchMessage()) {
         return false;
     }
     layout.Convert(row, *db->client, *this);
@@ -115,7 +123,7 @@ void Dataset::Open() {
     }
     try {
         if (s.unidirectional) {
-            s.eof = !s.FetchOne(s.rows[0]);
+            s.eof = !s.FetchMessage();
         } else {
             std::vector<Value> row;
             s.eof = !s.FetchOne(row);
@@ -190,7 +198,7 @@ void Dataset::Next() {
     }
     s.moved = true;
     if (s.unidirectional) {
-        if (s.FetchOne(s.rows[0])) {
+        if (s.FetchMessage()) {
             ++s.recNo;
         } else {
             s.eof = true;
@@ -259,7 +267,36 @@ const std::vector<Value>& Dataset::CurrentRow() const {
     if (s.rows.empty() || s.recNo == 0) {
         return kEmpty;
     }
-    return s.unidirectional ? s.rows[0] : s.rows[s.current];
+    if (!s.unidirectional) {
+        return s.rows[s.current];
+    }
+    if (!s.rowConverted) {
+        s.layout.Convert(s.rows[0], *s.db->client, s);
+        s.rowConverted = true;
+    }
+    return s.rows[0];
+}
+
+const std::vector<ValueView>& Dataset::CurrentViews() const {
+    auto& s = *fImpl;
+    if (!s.active) {
+        RaiseClosed(s.componentPath);
+    }
+    if (s.rows.empty() || s.recNo == 0) {
+        s.views.clear();
+        return s.views;
+    }
+    if (!s.unidirectional) {
+        const auto& row = s.rows[s.current];
+        s.views.resize(row.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            s.views[i] = ViewOf(row[i]);
+        }
+    } else if (!s.viewsConverted) {
+        s.layout.ConvertViews(s.views, *s.db->client, s);
+        s.viewsConverted = true;
+    }
+    return s.views;
 }
 
 const Value& Dataset::FieldValue(int index) const {

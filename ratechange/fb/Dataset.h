@@ -52,6 +52,9 @@ class Dataset {
 
     const Value& FieldValue(int index) const;
     const std::vector<Value>& CurrentRow() const;
+    // The current row read where it lies, without a copy of its texts (one-pass: straight from
+    // the fetched message). Valid until the dataset moves or closes. Empty with no current row.
+    const std::vector<ValueView>& CurrentViews() const;
     std::int64_t FieldAsInteger(const std::string& name) const;
     std::string FieldAsString(const std::string& name) const;
 

@@ -129,83 +129,88 @@ void RowLayout::Describe(IMessageMetadata* m, Status& st) {
     columns = std::move(newColumns);
 }
 
-void RowLayout::Convert(std::vector<Value>& row, const Client& client, BlobSource& blobs) const {
-    row.resize(columns.size());
+ValueView RowLayout::Decode(std::size_t i, const Client& client, BlobSource& blobs) const {
+    const Column& c = columns[i];
     const unsigned char* buf = buffer.data();
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const Column& c = columns[i];
-        Value& v = row[i];
-        if (Read<std::int16_t>(buf + c.nullOffset)) {
-            v.emplace<std::monostate>();
-            continue;
+    if (Read<std::int16_t>(buf + c.nullOffset)) {
+        return {};
+    }
+    const unsigned char* p = buf + c.offset;
+    auto integer = [&c](std::int64_t x) -> ValueView {
+        if (c.scale < 0) {
+            // One division by an exact power of ten: 7 at scale -2 reads as 0.07 exactly as the
+            // literal does, not a bit off as repeated divisions would make it.
+            static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                                 1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                                 1e14, 1e15, 1e16, 1e17, 1e18};
+            const int digits = std::min(-c.scale, 18);
+            return static_cast<double>(x) / kPowers[digits];
         }
-        const unsigned char* p = buf + c.offset;
-        auto setText = [&v](const char* s, std::size_t n) {
-            if (auto* str = std::get_if<std::string>(&v)) {
-                str->assign(s, n);
-            } else {
-                v.emplace<std::string>(s, n);
-            }
-        };
-        auto setInt = [&](std::int64_t x) {
-            if (c.scale < 0) {
-                // One division by an exact power of ten: 7 at scale -2 reads as 0.07 exactly
-                // as the literal does, not a bit off as repeated divisions would make it.
-                static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
-                                                     1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
-                                                     1e14, 1e15, 1e16, 1e17, 1e18};
-                const int digits = std::min(-c.scale, 18);
-                v = static_cast<double>(x) / kPowers[digits];
-            } else {
-                v = x;
-            }
-        };
-        switch (c.type) {
-            case SQL_SHORT:
-                setInt(Read<std::int16_t>(p));
-                break;
-            case SQL_LONG:
-                setInt(Read<std::int32_t>(p));
-                break;
-            case SQL_INT64:
-                setInt(Read<std::int64_t>(p));
-                break;
-            case SQL_BOOLEAN:
-                v = static_cast<std::int64_t>(*p != 0);
-                break;
-            case SQL_FLOAT:
-                v = static_cast<double>(Read<float>(p));
-                break;
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT:
-                v = Read<double>(p);
-                break;
-            case SQL_TEXT: {
-                std::size_t n = c.length;
-                if (c.charSet != kCharSetOctets) {  // CHAR padding goes, except for binary text
-                    while (n > 0 && p[n - 1] == ' ') {
-                        --n;
-                    }
+        return x;
+    };
+    switch (c.type) {
+        case SQL_SHORT:
+            return integer(Read<std::int16_t>(p));
+        case SQL_LONG:
+            return integer(Read<std::int32_t>(p));
+        case SQL_INT64:
+            return integer(Read<std::int64_t>(p));
+        case SQL_BOOLEAN:
+            return static_cast<std::int64_t>(*p != 0);
+        case SQL_FLOAT:
+            return static_cast<double>(Read<float>(p));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return Read<double>(p);
+        case SQL_TEXT: {
+            std::size_t n = c.length;
+            if (c.charSet != kCharSetOctets) {  // CHAR padding goes, except for binary text
+                while (n > 0 && p[n - 1] == ' ') {
+                    --n;
                 }
-                setText(reinterpret_cast<const char*>(p), n);
-                break;
             }
-            case SQL_VARYING:
-                setText(reinterpret_cast<const char*>(p + 2), Read<std::uint16_t>(p));
-                break;
-            case SQL_TYPE_DATE:
-            case SQL_TYPE_TIME:
-            case SQL_TIMESTAMP: {
-                char text[40];
-                setText(text, DateTimeText(c, p, client.util, text));
-                break;
+            return std::string_view(reinterpret_cast<const char*>(p), n);
+        }
+        case SQL_VARYING:
+            return std::string_view(reinterpret_cast<const char*>(p + 2), Read<std::uint16_t>(p));
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TIMESTAMP: {
+            char text[40];
+            fTexts[i].assign(text, DateTimeText(c, p, client.util, text));
+            return std::string_view(fTexts[i]);
+        }
+        case SQL_BLOB:
+            fTexts[i] = blobs.ReadBlob(Read<ISC_QUAD>(p));
+            return std::string_view(fTexts[i]);
+        default:
+            return {};
+    }
+}
+
+void RowLayout::ConvertViews(std::vector<ValueView>& row, const Client& client,
+                             BlobSource& blobs) const {
+    fTexts.resize(columns.size());
+    row.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        row[i] = Decode(i, client, blobs);
+    }
+}
+
+void RowLayout::Convert(std::vector<Value>& row, const Client& client, BlobSource& blobs) const {
+    fTexts.resize(columns.size());
+    row.resize(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ValueView v = Decode(i, client, blobs);
+        Value& out = row[i];
+        if (const auto* text = std::get_if<std::string_view>(&v)) {
+            if (auto* str = std::get_if<std::string>(&out)) {
+                str->assign(text->data(), text->size());  // keeps the row's text storage
+            } else {
+                out.emplace<std::string>(*text);
             }
-            case SQL_BLOB:
-                v = blobs.ReadBlob(Read<ISC_QUAD>(p));
-                break;
-            default:
-                v.emplace<std::monostate>();
-                break;
+        } else {
+            out = ValueOf(v);
         }
     }
 }

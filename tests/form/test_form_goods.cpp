@@ -30,6 +30,17 @@ void Choose(FormFixture& f, Control box, const std::string& name, int nth = 0) {
     FAIL() << "no entry " << name;
 }
 
+// The commands that move, edit or reload the goods list, as the operator would give them while
+// the window handles its messages in the middle of a walk or a load.
+void TryEveryListCommand(FormFixture& f) {
+    f.form.bbSelInvertClick();
+    f.form.GridRowSelected(3);
+    f.form.GridToggleCheck(3);
+    f.form.LookupChosen(Control::cblNDSSelectSource,
+                        f.EntryOf(Control::cblNDSSelectSource, "  НДС 10%  "));
+    f.form.bApplyChangeNDSClick();
+}
+
 }  // namespace
 
 TEST(FormGoods, RateZeroIsPreselectedInBothBoxesAndItsGoodsListed) {
@@ -195,12 +206,7 @@ TEST(FormGoods, OtherCommandsWaitUntilAWalkIsOver) {
         }
         // Everything the operator could do between two rows of "tick all".
         clicked = true;
-        f.form.bbSelInvertClick();
-        f.form.GridRowSelected(3);
-        f.form.GridToggleCheck(3);
-        f.form.LookupChosen(Control::cblNDSSelectSource,
-                            f.EntryOf(Control::cblNDSSelectSource, "  НДС 10%  "));
-        f.form.bApplyChangeNDSClick();
+        TryEveryListCommand(f);
     };
     f.form.bbSelAllClick();
     EXPECT_TRUE(clicked);
@@ -212,4 +218,57 @@ TEST(FormGoods, OtherCommandsWaitUntilAWalkIsOver) {
     // The source box, moved on screen by the choice, shows the current rate again.
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectSource], zero);
     EXPECT_EQ(f.form.dsNDSSelectSource.FieldAsInteger("NdsID"), 0);
+}
+
+// A long load copies its rows handling pending messages now and then (the window paints and says
+// it is loading), also the first one at start-up, before the warning box. Meanwhile every other
+// command on the goods list waits and a close request is refused; the result and the control
+// states are those of any load.
+TEST(FormGoods, ALongLoadLetsTheWindowPaintWhileOtherCommandsWait) {
+    constexpr int kLong = 600;  // past two rounds of kRowsBetweenMessages
+    static_assert(kLong > 2 * rm::TRatemendForm::kRowsBetweenMessages);
+    FormFixture f(rm::test::GoodsSql() +
+                  "execute block as declare i integer = 1001; begin while (i <= " +
+                  std::to_string(1000 + kLong) +
+                  ") do begin insert into \"dcItems\" (\"ItemID\", \"Name\", \"FullName\", "
+                  "\"NdsID\", \"ItemsGrpID\", \"UnitID\") values (:i, 'Товар', 'Товар ' || :i, "
+                  "0, 1, 1); i = i + 1; end end;\n");
+    std::vector<bool> closeAllowed;
+    bool loadingAtWarning = true;
+    f.s.onProcessMessages = [&] {
+        closeAllowed.push_back(f.form.FormCloseQuery());
+        // Everything the operator could do while the list loads.
+        f.form.bbSelAllClick();
+        TryEveryListCommand(f);
+    };
+    f.s.onBox = [&](const rm::test::ShownBox&) { loadingAtWarning = f.form.IsLoading(); };
+    f.StartEmbedded();
+    f.form.FormShow();
+
+    const std::vector<int> oneLoad = {0, 256, 512, -1};
+    EXPECT_EQ(f.s.loading, oneLoad);
+    EXPECT_EQ(f.s.paces, std::vector<rm::MessagePace>(2, rm::MessagePace::WhenDue));
+    EXPECT_EQ(closeAllowed, (std::vector<bool>{false, false}));
+    ASSERT_EQ(f.s.boxes.size(), 1u);  // the warning box, after the load
+    EXPECT_FALSE(loadingAtWarning);
+    EXPECT_EQ(f.ListedIds().size(), 5u + kLong);
+    EXPECT_EQ(f.Ticks(), Ids(5 + kLong, 0));
+    EXPECT_EQ(f.form.MemTableData.RecNo(), 1);
+    EXPECT_EQ(f.form.dsNDSSelectSource.FieldAsInteger("NdsID"), 0);
+    EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectSource],
+              f.EntryOf(Control::cblNDSSelectSource, "Без НДС"));
+    EXPECT_TRUE(f.form.FormCloseQuery());
+
+    // A reload of the same list changes the five controls as any reload does, and nothing else.
+    f.s.onProcessMessages = nullptr;
+    f.s.calls.clear();
+    f.s.loading.clear();
+    f.form.ChangeSelectedNDS();
+    EXPECT_EQ(f.s.loading, oneLoad);
+    EXPECT_EQ(f.s.calls,
+              (std::vector<std::string>{"SetEnabled(GridItems,1)", "SetEnabled(bApplyChangeNDS,1)",
+                                        "SetEnabled(bbSelAll,1)", "SetEnabled(bbSelEmpty,1)",
+                                        "SetEnabled(bbSelInvert,1)"}));
+    EXPECT_EQ(f.Ticks(), Ids(5 + kLong, 0));
+    EXPECT_FALSE(f.form.IsLoading());
 }

@@ -166,6 +166,10 @@ void FakeSurface::SetGridSource(MemTable* table) {
     gridSource = table;
 }
 
+void FakeSurface::ShowGoodsLoading(int rows) {
+    loading.push_back(rows);
+}
+
 std::vector<std::string> FakeSurface::BoxLines() const {
     std::vector<std::string> lines;
     for (const auto& b : boxes) {

@@ -53,6 +53,7 @@ class FakeSurface : public IWindowSurface {
     void SetLookupItems(Control box, const std::vector<std::string>& names) override;
     void SetLookupShown(Control box, int index) override;
     void SetGridSource(MemTable* table) override;
+    void ShowGoodsLoading(int rows) override;
 
     // --- what the test reads ---
     const ControlState& State(Control c) const { return fStates.at(c); }
@@ -67,6 +68,8 @@ class FakeSurface : public IWindowSurface {
     MemTable* gridSource = nullptr;
     int processMessagesCount = 0;
     std::vector<MessagePace> paces;  // the pace asked by each ProcessMessages call
+    // Every ShowGoodsLoading, in order (kept apart from `calls`: it changes no control).
+    std::vector<int> loading;
 
     // --- what the test sets ---
     std::deque<int> boxAnswers;                          // answers of MessageBox; IDOK when empty

@@ -42,12 +42,14 @@ IAttachment* Attach(const std::string& target) {
     return att;
 }
 
-IAttachment* Create(const std::string& target, int dialect) {
+IAttachment* Create(const std::string& target, int dialect,
+                    ForcedWrites forcedWrites = ForcedWrites::Off) {
     Status st;
     auto dpb = BaseDpb();
     dpb.insert(dpb.end(), {isc_dpb_sql_dialect, 4, static_cast<unsigned char>(dialect), 0, 0, 0});
     AddString(dpb, isc_dpb_set_db_charset, "UTF8");
-    dpb.insert(dpb.end(), {isc_dpb_force_write, 1, 0});  // test data need no synchronous writes
+    const unsigned char forced = forcedWrites == ForcedWrites::On ? 1 : 0;
+    dpb.insert(dpb.end(), {isc_dpb_force_write, 1, forced});
     dpb.insert(dpb.end(), {isc_dpb_page_size, 4, 0x00, 0x20, 0, 0});  // 8 KiB
     IAttachment* att = Master()->getDispatcher()->createDatabase(
         &st, target.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
@@ -172,9 +174,10 @@ void CreateEmptyDb(const std::string& target, int dialect) {
     Detach(Create(target, dialect));
 }
 
-void CreateProductDb(const std::string& path, const std::string& extraSql) {
+void CreateProductDb(const std::string& path, const std::string& extraSql,
+                     ForcedWrites forcedWrites) {
     static const std::string schema = ReadFile(FixtureSqlPath());
-    IAttachment* att = Create(path, 3);
+    IAttachment* att = Create(path, 3, forcedWrites);
     try {
         Run(att, schema, 3);
         Run(att, extraSql, 3);

@@ -9,10 +9,15 @@ namespace rm::test {
 // A new empty folder under the system temp dir, unique per call.
 std::string MakeTempDir(const std::string& tag);
 
+// Whether the engine writes every page through to the disk before a commit returns. A product
+// database has them on (Firebird's default); test data need no synchronous writes.
+enum class ForcedWrites { Off, On };
+
 // Creates a fresh product database (the three tables of the fixture script, dialect 3,
 // UTF8) at `path` and runs `extraSql` (statements separated by ";" at line ends) in it.
 // Works through the embedded engine. Throws std::runtime_error on failure.
-void CreateProductDb(const std::string& path, const std::string& extraSql = "");
+void CreateProductDb(const std::string& path, const std::string& extraSql = "",
+                     ForcedWrites forcedWrites = ForcedWrites::Off);
 
 // Creates an empty UTF8 database of the given SQL dialect at `target` (a local path or a
 // server target) without the fixture tables. Throws std::runtime_error on failure.

@@ -113,9 +113,16 @@ struct DatasetImpl : StatementPart, BlobSource {
     std::vector<std::vector<Value>> rows;  // buffered rows; one reused row when unidirectional
     std::size_t current = 0;               // index in rows (buffered)
     int recNo = 0;
+    // One-pass: the fetched message is converted only when it is read, into rows[0] or into
+    // views; these say whether that has been done for the current message.
+    bool rowConverted = false;
+    bool viewsConverted = false;
+    std::vector<ValueView> views;
 
     void Disconnected() noexcept override;
     void CloseCursor(bool quiet);
+    // Fetches the next message from the server; false at the end of the result.
+    bool FetchMessage();
     // Fetches the next row from the server into row; false at the end of the result.
     bool FetchOne(std::vector<Value>& row);
     std::string ReadBlob(ISC_QUAD id) override;

@@ -42,6 +42,14 @@ struct RowLayout {
     void Describe(Firebird::IMessageMetadata* meta, Status& st);
     // The message in buffer as values, one per column; row keeps its text storage when it can.
     void Convert(std::vector<Value>& row, const Client& client, BlobSource& blobs) const;
+    // The message in buffer as views, one per column: texts are read where they lie in the
+    // buffer (dates and blobs in a text of their column kept here), so nothing is allocated
+    // per value. Valid until the next fetch or conversion.
+    void ConvertViews(std::vector<ValueView>& row, const Client& client, BlobSource& blobs) const;
+
+  private:
+    ValueView Decode(std::size_t column, const Client& client, BlobSource& blobs) const;
+    mutable std::vector<std::string> fTexts;  // per column: a date or a blob as text
 };
 
 }  // namespace rm::fb::detail

@@ -1,0 +1,173 @@
+// The goods list's compact row store: whatever a column is handed, in whatever order, reads back
+// exactly (kind and value), through integer widening, empty values, interned and packed texts,
+// blocks grown past a megabyte, values of another kind than the field's, and writes over stored
+// rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RowStore.h"
+
+namespace {
+
+using rm::FieldDef;
+using rm::FieldType;
+using rm::RowStore;
+using rm::Value;
+using rm::ValueView;
+
+struct Write {
+    std::size_t row;
+    Value value;
+};
+
+struct ColumnCase {
+    const char* what;
+    FieldType type;
+    std::vector<Value> appended;
+    std::vector<Write> writes;  // after every append
+};
+
+// Appends each value in its own row of a one-column store, then writes, checking every row
+// against the plain copy after each step.
+void Check(const ColumnCase& c) {
+    SCOPED_TRACE(c.what);
+    RowStore store;
+    store.Reset({FieldDef{"F", c.type, 0, 0, false}});
+    std::vector<Value> expected;
+    auto compare = [&](const char* step) {
+        ASSERT_EQ(store.Rows(), expected.size()) << step;
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            ASSERT_EQ(rm::ValueOf(store.Get(r, 0)), expected[r]) << step << ", row " << r;
+        }
+    };
+    for (const Value& v : c.appended) {
+        const ValueView view = rm::ViewOf(v);
+        store.Append(&view);
+        expected.push_back(v);
+    }
+    compare("appended");
+    for (const Write& w : c.writes) {
+        store.Set(w.row, 0, rm::ViewOf(w.value));
+        expected[w.row] = w.value;
+        compare("written");
+    }
+    // Cleared, the column takes its field's kind again and holds new rows as well.
+    store.Clear();
+    expected.clear();
+    for (const Value& v : c.appended) {
+        const ValueView view = rm::ViewOf(v);
+        store.Append(&view);
+        expected.push_back(v);
+    }
+    compare("appended after clearing");
+}
+
+Value I(std::int64_t x) {
+    return Value{x};
+}
+Value T(const std::string& s) {
+    return Value{s};
+}
+
+// n values made by f(i).
+template <typename F>
+std::vector<Value> Many(int n, F f) {
+    std::vector<Value> out;
+    for (int i = 0; i < n; ++i) {
+        out.push_back(f(i));
+    }
+    return out;
+}
+
+TEST(RowStore, EveryValueReadsBackAsItWasStored) {
+    const Value null;
+    std::vector<Value> widening = {I(1),    I(-1),        I(127),          I(-128),
+                                   I(-129), I(32767),     I(40000),        I(-2147483648LL),
+                                   I(2),    I(1LL << 40), I(-(1LL << 62)), I(0)};
+    // Empty values before, between and after the first 64 rows.
+    std::vector<Value> nullsLate = Many(130, [](int i) { return I(i % 7 - 3); });
+    nullsLate[70] = null;
+    nullsLate[129] = null;
+    // Past a megabyte of text: the column's block leaves malloc for pages of its own and grows.
+    std::vector<Value> distinct = Many(
+        40000, [](int i) { return T("Товар " + std::to_string(i) + ", полное наименование"); });
+    distinct[5000] = T("");
+    distinct[5001] = null;
+    distinct[39999] = T("Товар 3, полное наименование");  // a repeat after interning stopped
+    std::vector<Value> groups =
+        Many(10000, [](int i) { return T("Группа " + std::to_string(i % 50)); });
+    groups[10] = null;
+    groups[11] = T("");
+
+    const ColumnCase cases[] = {
+        {"integers widen from one byte to eight, earlier rows kept",
+         FieldType::Integer,
+         widening,
+         {}},
+        {"empty integers, the first after 64 rows",
+         FieldType::Integer,
+         nullsLate,
+         {{70, I(5)}, {3, null}, {129, I(-9000000000LL)}}},
+        {"an empty value first", FieldType::SmallInt, {null, I(0), null}, {{0, I(1)}, {1, null}}},
+        {"ticks written over stored rows",
+         FieldType::Integer,
+         Many(200, [](int) { return I(0); }),
+         {{0, I(1)}, {199, I(1)}, {100, I(70000)}, {100, I(0)}}},
+        {"floats",
+         FieldType::Numeric,
+         {Value{20.0}, null, Value{0.07}, Value{-1e300}},
+         {{1, Value{18.5}}, {0, null}}},
+        {"texts of their own, past the point where interning stops",
+         FieldType::Text,
+         distinct,
+         {{0, T("18")}, {39998, null}, {5001, T("Группа 1")}}},
+        {"repeated texts, an empty text apart from an empty value",
+         FieldType::Text,
+         groups,
+         {{12, T("Группа 3")}, {10, T("")}, {11, null}}},
+        {"texts with zero bytes and the longest UTF-8",
+         FieldType::Text,
+         {T(std::string("a\0b", 3)), T(std::string(70000, 'x')), T("€")},
+         {}},
+        {"a text handed to an integer field",
+         FieldType::Integer,
+         {I(1), T("x"), null, I(300)},
+         {{0, T("y")}, {1, I(2)}}},
+        {"an integer written into a float field",
+         FieldType::Float,
+         {Value{1.5}, null},
+         {{1, I(7)}, {0, Value{2.5}}}},
+        {"numbers handed to a text field",
+         FieldType::DateTime,
+         {T("01.02.2024"), I(5), Value{0.5}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        Check(c);
+    }
+}
+
+TEST(RowStore, ColumnsOfARowStayInStep) {
+    RowStore store;
+    store.Reset({{"SelField", FieldType::Integer, 0, 0, false},
+                 {"FullName", FieldType::Text, 200, 0, false},
+                 {"Tax", FieldType::Numeric, 0, 2, false}});
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "Товар " + std::to_string(i);
+        const ValueView row[] = {std::int64_t{0}, std::string_view(name),
+                                 i % 3 == 0 ? ValueView{} : ValueView{10.0 * (i % 3)}};
+        store.Append(row);
+    }
+    ASSERT_EQ(store.Rows(), 1000u);
+    for (std::size_t r = 0; r < 1000; r += 37) {
+        EXPECT_EQ(rm::ValueOf(store.Get(r, 1)), T("Товар " + std::to_string(r)));
+        EXPECT_EQ(rm::ValueOf(store.Get(r, 2)), r % 3 == 0 ? Value{} : Value{10.0 * (r % 3)});
+    }
+    store.Release();
+    EXPECT_EQ(store.Columns(), 0u);
+    EXPECT_EQ(store.Bytes(), 0u);
+}
+
+}  // namespace

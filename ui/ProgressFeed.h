@@ -1,0 +1,39 @@
+// The progress bar as the window logic sets it, and what of it reaches the widget. The logic
+// sets the position twice an item; a bar repaints itself at once on every new value, which over
+// a run of thousands of items costs more than the run's own work. So a position reaches the
+// widget only when the bar would show it differently: one step of a hundred (a percent) or, on a
+// bar narrower than a hundred pixels, one pixel; the two ends always; the range only when it
+// changes.
+#pragma once
+
+class QProgressBar;
+
+namespace rm {
+
+class ProgressFeed {
+  public:
+    explicit ProgressFeed(QProgressBar* bar);
+
+    void SetMin(int value);
+    void SetMax(int value);
+    void SetPosition(int value);
+
+    // As the logic set them.
+    int Min() const { return fMin; }
+    int Max() const { return fMax; }
+    int Position() const { return fPos; }
+
+    // Steps of a full bar the operator can tell apart.
+    static constexpr int kMostSteps = 100;
+
+  private:
+    void Push();
+
+    QProgressBar* fBar;
+    int fMin = 0;
+    int fMax = 100;
+    int fPos = 0;
+    long long fShownStep = -1;  // step of the value on the widget, -1: none pushed yet
+};
+
+}  // namespace rm
