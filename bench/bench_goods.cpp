@@ -22,6 +22,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ using namespace rm::bench;
 namespace fs = std::filesystem;
 
 constexpr int kOtherGoods = 10000;  // goods of another rate, which the query leaves out
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 int CountTicked(MemTable& t) {
     const int f = t.FieldIndex("SelField");
@@ -49,6 +50,11 @@ int CountTicked(MemTable& t) {
         n += ValueAsInt64(t.ShownCell(i, f)) == 1 ? 1 : 0;
     }
     return n;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 const char* ResidentGoal(int goods) {
@@ -109,6 +115,7 @@ struct SizeResult {
     int goods = 0;
     double bareMs = 0;
     double reloadMs = 0;
+    double ratio = 0;  // the median of the rounds' ratios
     Resident server;
     Resident embedded;
 };
@@ -124,13 +131,11 @@ SizeResult RunSize(int goods, const BenchServer& server) {
     std::printf("database made and filled in %s ms\n", Fixed(MsSince(start)).c_str());
     std::fflush(stdout);
 
-    // The bare fetch: the same query text, prepared once, every row fetched into one buffer.
-    {
-        BareDb bare(db);
-        BareFetch fetch(bare, sql::kListItems);
-        Expect(fetch.Run(0) == goods, "bare fetch row count");
-        result.bareMs = MedianMs(kRuns, [&] { fetch.Run(0); });
-    }
+    // The bare fetch: the same query text, prepared once, every row fetched into one buffer. It
+    // runs round by round beside the window's reload below.
+    auto bare = std::make_unique<BareDb>(db);
+    auto fetch = std::make_unique<BareFetch>(*bare, sql::kListItems);
+    Expect(fetch->Run(0) == goods, "bare fetch row count");
 
     // The data-access layer alone: the same query walked row by row, nothing copied.
     double layerMs = 0;
@@ -174,12 +179,41 @@ SizeResult RunSize(int goods, const BenchServer& server) {
         Expect(form.MemTableData.RecordCount() == goods, "goods loaded at start-up");
         Expect(window.Model()->rowCount() == goods, "rows in the grid");
 
-        result.reloadMs = MedianMs(kRuns, [&] {
+        // The reload and the bare fetch side by side in every round, in turns first: a shared
+        // machine makes a run's time wander, so the ratio is taken round by round and its median
+        // reported.
+        auto reload = [&] {
+            const auto t = std::chrono::steady_clock::now();
             form.ChangeSelectedNDS();
             const auto paint = std::chrono::steady_clock::now();
             QCoreApplication::processEvents();  // the grid's reset and repaint
             gridMs.push_back(MsSince(paint));
-        });
+            return MsSince(t);
+        };
+        auto bareRun = [&] {
+            const auto t = std::chrono::steady_clock::now();
+            fetch->Run(0);
+            return MsSince(t);
+        };
+        reload();  // warm-up
+        std::vector<double> reloads, bares, ratios;
+        for (int i = 0; i < kRuns; ++i) {
+            double b = 0;
+            double r = 0;
+            if (i % 2 == 0) {
+                b = bareRun();
+                r = reload();
+            } else {
+                r = reload();
+                b = bareRun();
+            }
+            bares.push_back(b);
+            reloads.push_back(r);
+            ratios.push_back(r / b);
+        }
+        result.bareMs = Median(bares);
+        result.reloadMs = Median(reloads);
+        result.ratio = Median(ratios);
         std::sort(gridMs.begin(), gridMs.end());
         Expect(form.MemTableData.RecordCount() == goods, "goods after a reload");
 
@@ -212,16 +246,19 @@ SizeResult RunSize(int goods, const BenchServer& server) {
     {
         WorkingDir wd(dir, db);
         LightSurface light;
-        TRatemendForm bare(light, "Ratemend");
-        bare.FormCreate();
-        Expect(bare.MemTableData.RecordCount() == goods, "goods loaded on the light surface");
-        lightReloadMs = MedianMs(kRuns, [&] { bare.ChangeSelectedNDS(); });
-        lightTickMs = MedianMs(kRuns, [&] { bare.bbSelAllClick(); });
-        Expect(CountTicked(bare.MemTableData) == goods, "every row ticked on the light surface");
-        bare.FormDestroy();
+        TRatemendForm logic(light, "Ratemend");
+        logic.FormCreate();
+        Expect(logic.MemTableData.RecordCount() == goods, "goods loaded on the light surface");
+        lightReloadMs = MedianMs(kRuns, [&] { logic.ChangeSelectedNDS(); });
+        lightTickMs = MedianMs(kRuns, [&] { logic.bbSelAllClick(); });
+        Expect(CountTicked(logic.MemTableData) == goods, "every row ticked on the light surface");
+        logic.FormDestroy();
     }
 
-    // The resident size, each in a process of its own; the server gets a copy of its own.
+    // The resident size, each in a process of its own, which must find the database free; the
+    // server gets a copy of its own.
+    fetch.reset();
+    bare.reset();
     const std::string served = dir + "/served.fdb";
     fs::copy_file(db, served);
     result.server = MeasureResident(dir + "/wd-server", server.Target(served), goods);
@@ -229,8 +266,11 @@ SizeResult RunSize(int goods, const BenchServer& server) {
 
     const std::string n = std::to_string(goods);
     std::printf("-- the utility (window logic on the Qt window, offscreen, embedded engine) --\n");
-    Line("reload " + n + " goods", "window", result.reloadMs, "bare fetch", result.bareMs,
-         "<= 1.10");
+    std::printf(
+        "reload %d goods: window %s ms, bare fetch %s ms (medians); ratio %s, the median of "
+        "the rounds' (goal <= 1.10): %s\n",
+        goods, Fixed(result.reloadMs).c_str(), Fixed(result.bareMs).c_str(),
+        Fixed(result.ratio, 2).c_str(), Verdict(result.ratio, "<= 1.10").c_str());
     Line("tick all " + n + " rows", "window", tickMs, "window reload", result.reloadMs, "<= 0.5");
     const std::string goal = ResidentGoal(goods);
     std::printf(
@@ -282,7 +322,7 @@ int Run(const std::vector<int>& sizes, const std::string& named) {
         "| goods | bare fetch | reload | ratio (goal <= 1.10) | resident, through a server "
         "(goal) | resident, embedded engine |\n|---|---|---|---|---|---|\n");
     for (const SizeResult& r : results) {
-        const double ratio = r.reloadMs / r.bareMs;
+        const double ratio = r.ratio;
         std::printf("| %d | %s s | %s s | %s: %s | %s MB (%s MB): %s | %s MB |\n", r.goods,
                     Fixed(r.bareMs / 1000, 2).c_str(), Fixed(r.reloadMs / 1000, 2).c_str(),
                     Fixed(ratio, 2).c_str(), Verdict(ratio, "<= 1.10").c_str(),

@@ -17,9 +17,8 @@ namespace rm {
 
 namespace detail {
 // Memory of a PodArray. A large block (kLargeBlock and more) is pages of its own: where the
-// system lets it (Linux), it grows by remapping its pages, never by copying, and is backed by
-// huge pages, so a million goods cost neither a copy of their columns nor a page fault every
-// 4 KiB; elsewhere it is realloc's. Throws std::bad_alloc.
+// system lets it (Linux), it grows by remapping its pages, never by copying, so the columns of a
+// million goods are never copied on the way; elsewhere it is realloc's. Throws std::bad_alloc.
 inline constexpr std::size_t kLargeBlock = std::size_t{1} << 20;
 void* ResizeBlock(void* block, std::size_t oldBytes, std::size_t newBytes);
 void FreeBlock(void* block, std::size_t bytes) noexcept;
