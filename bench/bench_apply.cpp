@@ -39,7 +39,10 @@ namespace fs = std::filesystem;
 
 constexpr int kTicked = 10000;      // goods of rate 0, every one ticked and moved to rate 20
 constexpr int kOtherGoods = 10000;  // goods of rate 10, untouched
-constexpr int kRuns = 7;
+// Rounds of a mode: with forced writes off a run takes a second or two, and the rounds' spread
+// asks for many; with them on a run takes many seconds.
+constexpr int kRunsOff = 15;
+constexpr int kRunsOn = 7;
 constexpr int kTargetRate = 20;
 
 // The server's host part ("localhost/30552") when a mode goes through a server; empty for the
@@ -218,7 +221,7 @@ class Bench {
         window.SetProgressMax(kTicked);
         window.SetWidth(Control::pbChangeProgress, 883);
         QCoreApplication::processEvents();
-        return MedianMs(kRuns, [&] {
+        return MedianMs(kRunsOff, [&] {
             for (int i = 0; i < kTicked; ++i) {
                 window.SetProgressPosition(i + 1);
                 window.SetProgressPosition(i + 1);
@@ -282,7 +285,7 @@ struct ModeResult {
     double ratio = 0;  // the median of the rounds' ratios
 };
 
-// One mode: kRuns rounds of every kind, the order of the kinds turned round every other round
+// One mode: rounds of every kind, the order of the kinds turned round every other round
 // (the engine's background work makes a run's time depend on what ran before it). The disk of a
 // shared machine makes a commit's time wander by whole seconds, mostly with forced writes on; the
 // ratio is therefore taken round by round, window against the bare loop just before or after it,
@@ -312,7 +315,8 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
     // The bare loop and the window stand side by side in every round: first and second, or
     // last and the one before.
     std::vector<double> ratios;
-    for (int i = 0; i < kRuns; ++i) {
+    const int runs = details ? kRunsOff : kRunsOn;
+    for (int i = 0; i < runs; ++i) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             kinds[i % 2 == 0 ? k : kinds.size() - 1 - k]();
         }
@@ -366,8 +370,9 @@ int Run(const std::string& named, const std::vector<Mode>& modes) {
     BenchServer server(named);
     std::printf(
         "apply benchmark: %d ticked goods moved from rate 0 to rate %d, %d goods of another "
-        "rate; a fresh copy of the database for every run; medians of %d runs; server %s\n",
-        kTicked, kTargetRate, kOtherGoods, kRuns, server.Host().c_str());
+        "rate; a fresh copy of the database for every run; %d rounds with forced writes off, %d "
+        "with them on; server %s\n",
+        kTicked, kTargetRate, kOtherGoods, kRunsOff, kRunsOn, server.Host().c_str());
 
     std::vector<ModeResult> results(modes.size());
     for (std::size_t m = 0; m < modes.size(); ++m) {
