@@ -99,11 +99,8 @@ inline std::vector<std::int64_t> IdsOfRate(const std::string& target, std::int64
 class RowLock {
   public:
     RowLock(const std::string& target, int itemId) : fDb("Test.Other") {
-        fDb.SetDBName(target);
-        fDb.Open();
-        fTr = std::make_unique<fb::Transaction>(
-            fDb, "Test.Tr",
-            std::vector<std::string>{"write", "nowait", "rec_version", "read_committed"});
+        OpenAsTheWindow(fDb, target);
+        fTr = std::make_unique<fb::Transaction>(fDb, "Test.Tr", ParamLines(sql::kTrWriteParams));
         fb::Query hold(
             fDb, *fTr, "Test.Hold",
             "update \"dcItems\" set \"UnitID\" = 3 where \"ItemID\" = " + std::to_string(itemId));
@@ -111,6 +108,7 @@ class RowLock {
         hold.ExecQuery();
     }
     ~RowLock() { Release(); }
+    bool Held() const { return fTr && fTr->Active(); }
     void Release() {
         if (fTr && fTr->Active()) {
             fTr->Rollback();

@@ -133,14 +133,8 @@ TEST(FormApply, FailureOnALockedRowIsReportedWithTheCountMoved) {
     ApplyFixture f;
     f.Tick({0, 1, 2, 3});
     // Another attachment holds item 103 (the third ticked row) locked by an uncommitted update.
-    rm::fb::Database other("Test.Other");
-    rm::OpenAsTheWindow(other, f.dbPath);
-    rm::fb::Transaction tr(other, "Test.Tr", rm::ParamLines(rm::sql::kTrWriteParams));
-    rm::fb::Query hold(other, tr, "Test.Hold",
-                       "update \"dcItems\" set \"UnitID\" = 3 where \"ItemID\" = 103");
-    hold.SetAutoCommit(false);
-    hold.ExecQuery();
-    ASSERT_TRUE(tr.Active());
+    rm::test::RowLock lock(f.dbPath, 103);
+    ASSERT_TRUE(lock.Held());
 
     f.form.bApplyChangeNDSClick();
 
@@ -157,8 +151,7 @@ TEST(FormApply, FailureOnALockedRowIsReportedWithTheCountMoved) {
     EXPECT_FALSE(f.s.State(Control::pbChangeProgress).visible);
     EXPECT_EQ(f.ListedIds(), (Ids{103, 104, 105}));
     EXPECT_EQ(f.Ticks(), (Ids{0, 0, 0}));
-    tr.Rollback();
-    other.Close();
+    lock.Release();
     EXPECT_EQ(f.Rate(20), (Ids{101, 102, 301, 302}));
     EXPECT_EQ(f.Rate(0), (Ids{103, 104, 105}));
 
