@@ -122,6 +122,23 @@ class InputFile {
     std::intptr_t fHandle = -1;
 };
 
+// ---- Memory
+
+// Blocks of memory of their own pages, for the goods list's large columns. Where the system can
+// grow and shrink such a block in place and fill its pages in ahead of use (Linux: anonymous
+// mappings, mremap, MADV_POPULATE_WRITE), a million-row list is never copied on its way and does
+// not fault page by page; elsewhere PagedBlocks() is false and such columns live in the C heap.
+bool PagedBlocks();
+// Zero-filled pages for at least aBytes; throws std::bad_alloc.
+void* MapBlock(std::size_t aBytes);
+// The block at aBytes, its first min(aOldBytes, aBytes) bytes kept, possibly moved; throws
+// std::bad_alloc and leaves the block as it was.
+void* RemapBlock(void* aBlock, std::size_t aOldBytes, std::size_t aBytes);
+void UnmapBlock(void* aBlock, std::size_t aBytes) noexcept;
+// Makes aBytes from aBlock resident and writable in one request, rather than one fault a page.
+// A hint: nothing happens where the system cannot.
+void PopulateBlock(void* aBlock, std::size_t aBytes) noexcept;
+
 // ---- Libraries
 
 // Any procedure of a loaded library; cast to its real type before the call.

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
 
 #include <cerrno>
+#include <new>
 #include <system_error>
 
 #include "Utf8.h"
@@ -165,6 +167,61 @@ std::size_t InputFile::Read(char* aBuffer, std::size_t aSize) {
             throw FileError(FileError::Step::Read, ErrnoText(errno));
     }
 }
+
+// ---- Memory
+
+#ifdef __linux__
+
+bool PagedBlocks() {
+    return true;
+}
+
+void* MapBlock(std::size_t aBytes) {
+    void* p = mmap(nullptr, aBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+void* RemapBlock(void* aBlock, std::size_t aOldBytes, std::size_t aBytes) {
+    void* p = mremap(aBlock, aOldBytes, aBytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+void UnmapBlock(void* aBlock, std::size_t aBytes) noexcept {
+    munmap(aBlock, aBytes);
+}
+
+void PopulateBlock([[maybe_unused]] void* aBlock, [[maybe_unused]] std::size_t aBytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    // Without it (a kernel before 5.14) the pages fault in one by one, as anywhere else.
+    madvise(aBlock, aBytes, MADV_POPULATE_WRITE);
+#endif
+}
+
+#else
+
+bool PagedBlocks() {
+    return false;
+}
+
+void* MapBlock(std::size_t) {
+    throw std::bad_alloc();
+}
+
+void* RemapBlock(void*, std::size_t, std::size_t) {
+    throw std::bad_alloc();
+}
+
+void UnmapBlock(void*, std::size_t) noexcept {}
+
+void PopulateBlock(void*, std::size_t) noexcept {}
+
+#endif
 
 // ---- Libraries
 

@@ -75,7 +75,9 @@ int MemTable::FieldIndexOrThrow(const std::string& name) const {
 void MemTable::Close() {
     DropPending();
     fActive = false;
-    fRows.Release();  // a closed list holds no memory of its former rows
+    // A closed list holds no rows. Its columns keep their memory for the next open, which in
+    // practice loads the same query again (the goods of another rate).
+    fRows.Clear();
     fShown.clear();
     fShown.shrink_to_fit();
     fFields.clear();

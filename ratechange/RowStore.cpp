@@ -3,6 +3,7 @@
 // boxed values for a column that is handed values of another kind than its field's.
 #include "RowStore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -81,24 +82,22 @@ void WriteInt(unsigned char* p, unsigned width, std::int64_t x) {
 
 // --- a column ---
 
-StoreColumn::StoreColumn(FieldType type) {
+StoreColumn::Kind StoreColumn::KindOf(FieldType type) {
     switch (type) {
         case FieldType::Integer:
         case FieldType::SmallInt:
         case FieldType::BigInt:
-            fKind = Kind::Integer;
-            break;
+            return Kind::Integer;
         case FieldType::Float:
         case FieldType::Double:
         case FieldType::Numeric:
-            fKind = Kind::Float;
-            break;
+            return Kind::Float;
         default:
-            fKind = Kind::Text;
-            break;
+            return Kind::Text;
     }
-    fBaseKind = fKind;
 }
+
+StoreColumn::StoreColumn(FieldType type) : fKind(KindOf(type)), fBaseKind(fKind) {}
 
 bool StoreColumn::Fits(const ValueView& v) const {
     switch (fKind) {
@@ -117,6 +116,19 @@ bool StoreColumn::Fits(const ValueView& v) const {
 }
 
 ValueView StoreColumn::Get(std::size_t row) const {
+    if (fUniform && fKind != Kind::Boxed) {
+        if (fUniformNull) {
+            return {};
+        }
+        switch (fKind) {
+            case Kind::Integer:
+                return fUniformInt;
+            case Kind::Float:
+                return fUniformFloat;
+            default:
+                return TextOf(fUniformText);
+        }
+    }
     switch (fKind) {
         case Kind::Integer:
             if (NullAt(row)) {
@@ -145,8 +157,24 @@ void StoreColumn::Append(const ValueView& v) {
     if (!Fits(v)) {
         MakeBoxed();
     }
+    if (fUniform && fKind != Kind::Boxed) {
+        if (fRows == 0) {
+            TakeUniform(v);
+            ++fRows;
+            return;
+        }
+        if (UniformHolds(v)) {
+            ++fRows;
+            return;
+        }
+        Materialize();
+    }
+    AppendEach(v, IsNull(v));
+    ++fRows;
+}
+
+void StoreColumn::AppendEach(const ValueView& v, bool null) {
     const std::size_t row = fRows;
-    const bool null = IsNull(v);
     switch (fKind) {
         case Kind::Integer: {
             const std::int64_t x = null ? 0 : std::get<std::int64_t>(v);
@@ -154,8 +182,7 @@ void StoreColumn::Append(const ValueView& v) {
             if (width > fWidth) {
                 Widen(width);
             }
-            fInts.resize((row + 1) * fWidth);
-            WriteInt(fInts.data() + row * fWidth, fWidth, x);
+            WriteInt(fInts.Extend(fWidth), fWidth, x);
             break;
         }
         case Kind::Float:
@@ -163,20 +190,97 @@ void StoreColumn::Append(const ValueView& v) {
             break;
         case Kind::Text:
             fRefs.push_back(null ? kNullText : Intern(std::get<std::string_view>(v)));
-            break;
+            return;
         case Kind::Boxed:
             fBoxed.push_back(ValueOf(v));
+            return;
+    }
+    if (null || !fNulls.empty()) {
+        PutNull(row, null);
+    }
+}
+
+bool StoreColumn::UniformHolds(const ValueView& v) const {
+    if (IsNull(v) || fUniformNull) {
+        return IsNull(v) && fUniformNull;
+    }
+    switch (fKind) {
+        case Kind::Integer:
+            return std::get<std::int64_t>(v) == fUniformInt;
+        case Kind::Float: {
+            // Bit for bit: -0.0 and 0.0 are told apart, and a NaN equals itself.
+            const double x = std::get<double>(v);
+            return std::memcmp(&x, &fUniformFloat, sizeof x) == 0;
+        }
+        default:
+            return std::get<std::string_view>(v) == TextOf(fUniformText);
+    }
+}
+
+void StoreColumn::TakeUniform(const ValueView& v) {
+    fUniformNull = IsNull(v);
+    if (fUniformNull) {
+        return;
+    }
+    switch (fKind) {
+        case Kind::Integer:
+            fUniformInt = std::get<std::int64_t>(v);
+            break;
+        case Kind::Float:
+            fUniformFloat = std::get<double>(v);
+            break;
+        default:
+            fUniformText = Intern(std::get<std::string_view>(v));
             break;
     }
-    ++fRows;
-    if (fKind == Kind::Integer || fKind == Kind::Float) {
-        PutNull(row, null);
+}
+
+void StoreColumn::Materialize() {
+    fUniform = false;
+    const std::size_t rows = fRows;
+    if (rows == 0) {
+        return;
+    }
+    const bool null = fUniformNull;
+    switch (fKind) {
+        case Kind::Integer: {
+            const std::int64_t x = null ? 0 : fUniformInt;
+            fWidth = std::max(fWidth, WidthFor(x));
+            unsigned char* p = fInts.Extend(rows * fWidth);
+            for (std::size_t r = 0; r < rows; ++r) {
+                WriteInt(p + r * fWidth, fWidth, x);
+            }
+            break;
+        }
+        case Kind::Float: {
+            double* p = fFloats.Extend(rows);
+            std::fill(p, p + rows, null ? 0.0 : fUniformFloat);
+            break;
+        }
+        case Kind::Text: {
+            std::uint32_t* p = fRefs.Extend(rows);
+            std::fill(p, p + rows, null ? kNullText : fUniformText);
+            return;
+        }
+        case Kind::Boxed:
+            return;
+    }
+    if (null) {
+        // Every bit of the words: bits past the last row are written by the rows appended there.
+        fNulls.resize((rows + 63) / 64);
+        std::memset(fNulls.data(), 0xFF, fNulls.size() * sizeof(std::uint64_t));
     }
 }
 
 void StoreColumn::Set(std::size_t row, const ValueView& v) {
     if (!Fits(v)) {
         MakeBoxed();
+    }
+    if (fUniform && fKind != Kind::Boxed) {
+        if (UniformHolds(v)) {
+            return;
+        }
+        Materialize();
     }
     const bool null = IsNull(v);
     switch (fKind) {
@@ -204,24 +308,47 @@ void StoreColumn::Set(std::size_t row, const ValueView& v) {
 }
 
 void StoreColumn::Clear() {
+    if (fRows == 0 && fKind == fBaseKind) {
+        return;  // already empty: its memory stays as the last rows left it
+    }
+    if (fKind == Kind::Boxed) {
+        fWidth = 1;
+        fInts.release();
+        fFloats.release();
+        fNulls.release();
+        fRefs.release();
+        fChars.release();
+        fStarts.release();
+        fIntern.release();
+        fBoxed.clear();
+        fBoxed.shrink_to_fit();
+    } else {
+        // The next rows are in practice the same query's again: the integer width stays and each
+        // block keeps what these rows took, so the next load faults no page in.
+        fInts.ClearKeepingUsed();
+        fFloats.ClearKeepingUsed();
+        fNulls.ClearKeepingUsed();
+        fRefs.ClearKeepingUsed();
+        fChars.ClearKeepingUsed();
+        fStarts.ClearKeepingUsed();
+        if (fInterning && !fIntern.empty()) {
+            std::memset(fIntern.data(), 0xFF, fIntern.size() * sizeof(std::uint32_t));
+        }
+    }
     fKind = fBaseKind;
     fRows = 0;
-    fWidth = 1;
-    fInts.release();
-    fFloats.release();
-    fNulls.release();
-    fRefs.release();
-    fChars.release();
-    fStarts.release();
-    fIntern.release();
     fInterning = true;
     fLastEntry = kEmptySlot;
-    fBoxed.clear();
-    fBoxed.shrink_to_fit();
+    fUniform = true;
+    fUniformNull = false;
 }
 
 void StoreColumn::Truncate(std::size_t rows) {
     if (rows >= fRows) {
+        return;
+    }
+    if (fUniform && fKind != Kind::Boxed) {
+        fRows = rows;
         return;
     }
     switch (fKind) {
@@ -331,8 +458,9 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     if (fStarts.empty()) {
         fStarts.push_back(0);
     }
-    // Rows of one query often repeat the text of the row before (the rate's name in every row).
-    if (fLastEntry != kEmptySlot && TextOf(fLastEntry) == text) {
+    // Rows of one query often repeat the text of the row before (a group's name in the rows of
+    // its goods). A column of names of their own is not worth the comparison.
+    if (fInterning && fLastEntry != kEmptySlot && TextOf(fLastEntry) == text) {
         return fLastEntry;
     }
     std::size_t slot = 0;
@@ -391,6 +519,14 @@ void StoreColumn::InternTableGrow() {
 // --- the store ---
 
 void RowStore::Reset(const std::vector<FieldDef>& fields) {
+    const bool sameKinds =
+        fColumns.size() == fields.size() &&
+        std::equal(fColumns.begin(), fColumns.end(), fields.begin(),
+                   [](const StoreColumn& c, const FieldDef& f) { return c.MadeFor(f.type); });
+    if (sameKinds) {
+        Clear();
+        return;
+    }
     fColumns.clear();
     fColumns.reserve(fields.size());
     for (const FieldDef& f : fields) {

@@ -67,12 +67,18 @@ class PodArray {
     std::size_t CapacityBytes() const { return fCapacity * sizeof(T); }
     std::size_t UsedBytes() const { return fSize * sizeof(T); }
 
-    void push_back(const T& value) {
-        if (fSize == fCapacity) {
-            Grow(fSize + 1);
+    void push_back(const T& value) { *Extend(1) = value; }
+    // n more elements, left as they are (to be written by the caller); returns the first.
+    T* Extend(std::size_t n) {
+        if (fSize + n > fCapacity) {
+            Grow(fSize + n);
         }
-        Ready(fSize + 1);
-        fData[fSize++] = value;
+        if ((fSize + n) * sizeof(T) > fReady) {
+            Ready(fSize + n);
+        }
+        T* first = fData + fSize;
+        fSize += n;
+        return first;
     }
     // Appends n values from first.
     void append(const T* first, std::size_t n) {
@@ -103,6 +109,19 @@ class PodArray {
         }
     }
     void clear() { fSize = 0; }
+    // No values, the memory the values took kept for the next fill (which in practice is of the
+    // same size, so it finds its pages in place); what lies above them is given back.
+    void ClearKeepingUsed() {
+        if (fSize < fCapacity && fCapacity * sizeof(T) >= detail::kLargeBlock) {
+            if (fSize == 0) {
+                release();
+                return;
+            }
+            Reallocate(fSize);
+            fReady = fReady < fSize * sizeof(T) ? fReady : fSize * sizeof(T);
+        }
+        fSize = 0;
+    }
     // Gives the memory back.
     void release() {
         detail::FreeBlock(fData, fCapacity * sizeof(T));
@@ -132,14 +151,19 @@ class PodArray {
 };
 
 // One column of the store. Its kind comes from the field's type; a value of another kind (a
-// caller may append anything) turns the column into boxed values, so nothing is ever lost.
+// caller may append anything) turns the column into boxed values, so nothing is ever lost. While
+// every row holds the same value (the tick column at a load, the rate's key and name), the column
+// keeps that value once and no value per row.
 class StoreColumn {
   public:
     explicit StoreColumn(FieldType type);
+    // Whether a column for this field type is of this column's kind.
+    bool MadeFor(FieldType type) const { return KindOf(type) == fBaseKind; }
 
     ValueView Get(std::size_t row) const;
     void Append(const ValueView& v);
     void Set(std::size_t row, const ValueView& v);
+    // No rows; the column takes its field's kind again and keeps the memory its rows took.
     void Clear();
     void Truncate(std::size_t rows);  // drops the rows from `rows` on
     void Reserve(std::size_t rows);
@@ -147,10 +171,16 @@ class StoreColumn {
 
   private:
     enum class Kind { Integer, Float, Text, Boxed };
+    static Kind KindOf(FieldType type);
     static constexpr std::uint32_t kNullText = 0xFFFFFFFFu;
 
     bool Fits(const ValueView& v) const;
     void MakeBoxed();
+    // The same value in every row.
+    bool UniformHolds(const ValueView& v) const;
+    void TakeUniform(const ValueView& v);  // the value of the first row
+    void Materialize();                    // a value per row from now on
+    void AppendEach(const ValueView& v, bool null);
     // Integers.
     std::int64_t IntAt(std::size_t row) const;
     void PutInt(std::size_t row, std::int64_t x);
@@ -179,14 +209,21 @@ class StoreColumn {
     bool fInterning = true;
     std::uint32_t fLastEntry = 0xFFFFFFFFu;  // the entry given out last, none yet
     std::vector<Value> fBoxed;
+    // While fUniform, no value per row: every row holds this one (text: its entry).
+    bool fUniform = true;
+    bool fUniformNull = false;
+    std::int64_t fUniformInt = 0;
+    double fUniformFloat = 0;
+    std::uint32_t fUniformText = 0;
 };
 
 // The rows of the goods list, one StoreColumn per field.
 class RowStore {
   public:
-    // Columns for these fields, no rows.
+    // Columns for these fields, no rows. Columns of the same kinds as before stay, with their
+    // memory: a reload of the goods list writes into pages already in place.
     void Reset(const std::vector<FieldDef>& fields);
-    void Clear();    // no rows, the columns stay
+    void Clear();    // no rows, the columns and their memory stay
     void Release();  // no rows, no columns, the memory given back
     std::size_t Rows() const { return fRows; }
     std::size_t Columns() const { return fColumns.size(); }

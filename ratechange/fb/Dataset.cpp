@@ -3,6 +3,8 @@
 // search by key and the reads of the current row's fields.
 #include "Dataset.h"
 
+#include <algorithm>
+
 #include "internal/Impl.h"
 
 namespace rm::fb {
@@ -49,6 +51,15 @@ bool DatasetImpl::FetchMessage() {
     if (fetchedAll || !cursor) {
         return false;
     }
+    if (unidirectional) {
+        if (batchNext == batchRows && !FetchBatch()) {
+            fetchedAll = true;  // the message of the last row stays as it was
+            return false;
+        }
+        layout.message = batch.data() + std::size_t{batchNext++} * layout.buffer.size();
+        rowConverted = viewsConverted = false;
+        return true;
+    }
     auto st = db->StatusFor(componentPath);
     if (cursor->fetchNext(&st, layout.buffer.data()) != IStatus::RESULT_OK) {
         fetchedAll = true;  // the message of the last row stays as it was
@@ -56,6 +67,40 @@ bool DatasetImpl::FetchMessage() {
     }
     rowConverted = viewsConverted = false;
     return true;
+}
+
+bool DatasetImpl::FetchBatch() {
+    // Up to 64 messages or 64 KiB: the batch stays in the processor's cache until it is read.
+    constexpr std::size_t kBatchBytes = 64 * 1024;
+    constexpr std::size_t kMostRows = 64;
+    if (batchError) {
+        std::rethrow_exception(batchError);
+    }
+    if (batchEnded) {
+        return false;
+    }
+    const std::size_t length = layout.buffer.size();
+    const std::size_t capacity =
+        std::clamp<std::size_t>(kBatchBytes / std::max<std::size_t>(length, 1), 1, kMostRows);
+    batch.resize(length * capacity);
+    batchRows = batchNext = 0;
+    auto st = db->StatusFor(componentPath);
+    try {
+        while (batchRows < capacity) {
+            if (cursor->fetchNext(&st, batch.data() + batchRows * length) != IStatus::RESULT_OK) {
+                batchEnded = true;
+                break;
+            }
+            ++batchRows;
+        }
+    } catch (...) {
+        if (batchRows == 0) {
+            throw;  // raised at the row it belongs to
+        }
+        batchError = std::current_exception();
+        batchEnded = true;
+    }
+    return batchRows > 0;
 }
 
 bool DatasetImpl::FetchOne(std::vector<Value>& row) {
@@ -114,6 +159,10 @@ void Dataset::Open() {
         &st, tra, s.prepared.inMeta.Get(), s.prepared.InData(), s.prepared.outMeta.Get(), 0));
     s.active = true;
     s.fetchedAll = false;
+    s.batchRows = s.batchNext = 0;
+    s.batchEnded = false;
+    s.batchError = nullptr;
+    s.layout.message = s.layout.buffer.data();
     s.moved = false;
     s.current = 0;
     if (!s.unidirectional) {

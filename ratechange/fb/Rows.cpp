@@ -125,13 +125,14 @@ void RowLayout::Describe(IMessageMetadata* m, Status& st) {
         newColumns.push_back(c);
     }
     buffer.assign(m->getMessageLength(&st), 0);
+    message = buffer.data();
     fields = std::move(newFields);
     columns = std::move(newColumns);
 }
 
 ValueView RowLayout::Decode(std::size_t i, const Client& client, BlobSource& blobs) const {
     const Column& c = columns[i];
-    const unsigned char* buf = buffer.data();
+    const unsigned char* buf = message;
     if (Read<std::int16_t>(buf + c.nullOffset)) {
         return {};
     }

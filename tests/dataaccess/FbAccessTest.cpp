@@ -440,6 +440,61 @@ TEST_F(DataAccessLocal, UnidirectionalAndBufferedWalks) {
     EXPECT_EQ(std::get<double>(scaled.FieldValue(2)), -0.001);
 }
 
+// A one-pass walk takes its rows from the library several at a time: every row still comes once
+// and in order, the last row stays readable at the end, and an error met further on is raised at
+// the row where it belongs, after every row before it.
+TEST_F(DataAccessLocal, OnePassWalkFetchesAheadWithoutChangingWhatIsRead) {
+    const std::string path = dir + "/p.fdb";
+    test::CreateProductDb(path, kSeed);
+    Objects o(path);
+    const std::string numbers =
+        "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n "
+        "where i < 1000) ";
+    struct Case {
+        const char* what;
+        std::string sql;
+        int rows;        // read before the end or the error
+        bool failsThen;  // an error instead of the end
+    };
+    const Case cases[] = {
+        {"a thousand rows", numbers + "select i, 'row ' || i as t from n", 1000, false},
+        {"an error at row 150", numbers + "select i, 'row ' || i as t, 1 / (150 - i) as x from n",
+         149, true},
+        {"an error at the first row", numbers + "select i, 'row ' || i as t, 1 / (i - 1) from n", 0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Dataset ds(o.db, o.trRead, "T.dsNumbers", c.sql);
+        ds.SetUnidirectional(true);
+        int read = 0;
+        bool failed = false;
+        try {
+            for (ds.Open(); !ds.Eof(); ds.Next()) {
+                ++read;
+                ASSERT_EQ(ds.RecNo(), read);
+                const auto& views = ds.CurrentViews();
+                ASSERT_EQ(std::get<std::int64_t>(views[0]), read);
+                ASSERT_EQ(std::get<std::string_view>(views[1]), "row " + std::to_string(read));
+                ASSERT_EQ(ds.FieldAsInteger("I"), read);
+            }
+        } catch (const EFIBInterBaseError& e) {
+            failed = true;
+            EXPECT_NE(e.Message().find("T.dsNumbers"), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(read, c.rows);
+        EXPECT_EQ(failed, c.failsThen);
+        if (!c.failsThen) {
+            EXPECT_EQ(ds.FieldAsString("T"), "row 1000");  // the last row, as before the end
+        } else if (c.rows > 0) {
+            EXPECT_FALSE(ds.Eof());
+            EXPECT_EQ(ds.FieldAsInteger("I"), c.rows);    // the row before the error
+            EXPECT_THROW(ds.Next(), EFIBInterBaseError);  // and again
+        }
+        ds.Close();
+    }
+}
+
 // Errors raised by the database on the update (a constraint, a trigger's exception) read as
 // whole sentences: no placeholder remarks of the message file in what the operator sees.
 TEST_F(DataAccessLocal, ConstraintAndTriggerErrorsReadWithoutPlaceholders) {

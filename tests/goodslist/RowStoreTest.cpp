@@ -139,6 +139,22 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
          FieldType::Float,
          {Value{1.5}, null},
          {{1, I(7)}, {0, Value{2.5}}}},
+        {"the same text in every row, then another",
+         FieldType::Text,
+         [] {
+             auto v = Many(300, [](int) { return T("НДС 20%"); });
+             v.push_back(T("НДС 10%"));
+             return v;
+         }(),
+         {{0, null}, {5, T("НДС 20%")}}},
+        {"empty in every row, then a number",
+         FieldType::Double,
+         {null, null, null, Value{1.5}},
+         {{0, Value{2.0}}}},
+        {"the same key in every row, written with another",
+         FieldType::BigInt,
+         Many(100, [](int) { return I(1LL << 40); }),
+         {{99, I(7)}, {0, null}}},
         {"numbers handed to a text field",
          FieldType::DateTime,
          {T("01.02.2024"), I(5), Value{0.5}},
@@ -147,6 +163,38 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
     for (const auto& c : cases) {
         Check(c);
     }
+}
+
+// The goods list is loaded again and again into the same columns, which keep their memory from
+// one load to the next: loads of very different sizes in turn still read back exactly.
+TEST(RowStore, LoadsOfAnySizeInTurnReadBack) {
+    const std::vector<FieldDef> fields = {{"ItemID", FieldType::Integer, 0, 0, false},
+                                          {"FullName", FieldType::Text, 200, 0, false},
+                                          {"Tax", FieldType::Numeric, 0, 2, false}};
+    RowStore store;
+    store.Reset(fields);
+    for (const int rows : {60000, 10, 0, 60000, 70000, 1}) {
+        SCOPED_TRACE(rows);
+        store.Reset(fields);  // as a reload does: the same fields again
+        for (int i = 0; i < rows; ++i) {
+            const std::string name = "Товар " + std::to_string(rows + i) + ", полное наименование";
+            const ValueView row[] = {std::int64_t{i} * 1000, std::string_view(name),
+                                     ValueView{20.0}};
+            store.Append(row);
+        }
+        ASSERT_EQ(store.Rows(), static_cast<std::size_t>(rows));
+        for (int i = 0; i < rows; i += 997) {
+            ASSERT_EQ(rm::ValueOf(store.Get(i, 0)), I(std::int64_t{i} * 1000));
+            ASSERT_EQ(rm::ValueOf(store.Get(i, 1)),
+                      T("Товар " + std::to_string(rows + i) + ", полное наименование"));
+            ASSERT_EQ(rm::ValueOf(store.Get(i, 2)), Value{20.0});
+        }
+    }
+    // Other fields: columns of their own kinds.
+    store.Reset({{"Name", FieldType::Text, 20, 0, false}});
+    const ValueView one[] = {std::string_view("x")};
+    store.Append(one);
+    EXPECT_EQ(rm::ValueOf(store.Get(0, 0)), T("x"));
 }
 
 TEST(RowStore, ColumnsOfARowStayInStep) {

@@ -5,6 +5,7 @@
 #include <firebird/Interface.h>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -118,11 +119,21 @@ struct DatasetImpl : StatementPart, BlobSource {
     bool rowConverted = false;
     bool viewsConverted = false;
     std::vector<ValueView> views;
+    // One-pass: messages fetched ahead in one go, so that the caller's work on a row and the
+    // library's fetching each run many times in a row rather than taking turns row by row (each
+    // would find the processor's caches full of the other's). An error met while fetching ahead
+    // is raised when the row it stopped at is reached.
+    std::vector<unsigned char> batch;
+    unsigned batchRows = 0;   // messages in batch
+    unsigned batchNext = 0;   // the next of them to hand out
+    bool batchEnded = false;  // the result's end or batchError follows the batch
+    std::exception_ptr batchError;
 
     void Disconnected() noexcept override;
     void CloseCursor(bool quiet);
     // Fetches the next message from the server; false at the end of the result.
     bool FetchMessage();
+    bool FetchBatch();  // one-pass: the next messages into batch; false when none came
     // Fetches the next row from the server into row; false at the end of the result.
     bool FetchOne(std::vector<Value>& row);
     std::string ReadBlob(ISC_QUAD id) override;

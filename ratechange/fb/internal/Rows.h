@@ -36,6 +36,8 @@ struct RowLayout {
     std::vector<FieldDef> fields;
     std::vector<Column> columns;
     std::vector<unsigned char> buffer;  // one fetched message
+    // The message the conversions read: buffer's, or one of a batch fetched ahead.
+    const unsigned char* message = nullptr;
 
     // Reads the output description: fields named by their aliases, a name already taken gets
     // the first free number (NdsID1).
