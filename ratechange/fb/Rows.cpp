@@ -130,7 +130,8 @@ void RowLayout::Describe(IMessageMetadata* m, Status& st) {
     columns = std::move(newColumns);
 }
 
-ValueView RowLayout::Decode(std::size_t i, const Client& client, BlobSource& blobs) const {
+[[gnu::always_inline]] inline ValueView RowLayout::Decode(std::size_t i, const Client& client,
+                                                          BlobSource& blobs) const {
     const Column& c = columns[i];
     const unsigned char* buf = message;
     if (Read<std::int16_t>(buf + c.nullOffset)) {
@@ -191,10 +192,17 @@ ValueView RowLayout::Decode(std::size_t i, const Client& client, BlobSource& blo
 
 void RowLayout::ConvertViews(std::vector<ValueView>& row, const Client& client,
                              BlobSource& blobs) const {
-    fTexts.resize(columns.size());
-    row.resize(columns.size());
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        row[i] = Decode(i, client, blobs);
+    // Once per fetched row of lists of a million goods: the loop is kept tight.
+    const std::size_t n = columns.size();
+    if (fTexts.size() != n) {
+        fTexts.resize(n);
+    }
+    if (row.size() != n) {
+        row.resize(n);
+    }
+    ValueView* out = row.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = Decode(i, client, blobs);
     }
 }
 
