@@ -1,10 +1,28 @@
 // Setting the progress bar's range and value only when what it shows changes.
 #include "ProgressFeed.h"
 
+#include <QPainter>
 #include <QProgressBar>
 #include <algorithm>
 
 namespace rm {
+
+void PlainProgressBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    p.setPen(palette().color(QPalette::Mid));
+    p.setBrush(palette().base());
+    p.drawRect(frame);
+    const QRect field = rect().adjusted(2, 2, -2, -2);
+    const long long span = static_cast<long long>(maximum()) - minimum();
+    if (span <= 0 || field.width() <= 0) {
+        return;
+    }
+    const long long done =
+        std::clamp<long long>(static_cast<long long>(value()) - minimum(), 0, span);
+    const int width = static_cast<int>(field.width() * done / span);
+    p.fillRect(QRect(field.left(), field.top(), width, field.height()), palette().highlight());
+}
 
 ProgressFeed::ProgressFeed(QProgressBar* bar) : fBar(bar) {
     Push();

@@ -6,9 +6,20 @@
 // changes.
 #pragma once
 
-class QProgressBar;
+#include <QProgressBar>
 
 namespace rm {
+
+// The run's progress bar, painted plainly: a framed field and the done part in the selection
+// colour. A style's own bar (gradients, rounded corners) costs about a fifth of a millisecond a
+// paint, as much as a whole item of a run on a fast database; this one costs a few microseconds.
+class PlainProgressBar : public QProgressBar {
+  public:
+    using QProgressBar::QProgressBar;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class ProgressFeed {
   public:

@@ -181,7 +181,7 @@ void QtWindow::CreateControls() {
                 w = fGrid;
                 break;
             case Kind::ProgressBar:
-                fProgress = new QProgressBar(this);
+                fProgress = new PlainProgressBar(this);
                 fProgress->setTextVisible(false);
                 fProgress->setFocusPolicy(Qt::NoFocus);
                 w = fProgress;

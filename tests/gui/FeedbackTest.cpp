@@ -89,6 +89,28 @@ void FeedbackTest::progressReachesTheBarOnlyWhenItShowsDifferently() {
         shown.push_back(bar->value());
     }
     QCOMPARE(shown, (std::vector<int>{1, 2, 3}));
+
+    // What the bar paints: the done part in the selection colour, in proportion to the position
+    // within the range, from none to the whole field.
+    const QColor done = bar->palette().color(QPalette::Highlight);
+    auto donePixels = [&] {
+        const QImage image = bar->grab().toImage();
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            n += image.pixelColor(x, image.height() / 2) == done ? 1 : 0;
+        }
+        return n;
+    };
+    const int field = bar->width() - 4;
+    w.SetProgressMax(kItems);
+    const struct {
+        int position;
+        int pixels;
+    } paints[] = {{0, 0}, {kItems / 4, field / 4}, {kItems, field}};
+    for (const auto& p : paints) {
+        w.SetProgressPosition(p.position);
+        QCOMPARE(donePixels(), p.pixels);
+    }
 }
 
 // A load on the shown window: the busy cursor at once, the panel only once the load has lasted a
