@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -128,7 +129,10 @@ class InputFile {
 // grow and shrink such a block in place and fill its pages in ahead of use (Linux: anonymous
 // mappings, mremap, MADV_POPULATE_WRITE), a million-row list is never copied on its way and does
 // not fault page by page; elsewhere PagedBlocks() is false and such columns live in the C heap.
-bool PagedBlocks();
+#ifdef __linux__
+inline constexpr bool PagedBlocks() {
+    return true;
+}
 // Zero-filled pages for at least aBytes; throws std::bad_alloc.
 void* MapBlock(std::size_t aBytes);
 // The block at aBytes, its first min(aOldBytes, aBytes) bytes kept, possibly moved; throws
@@ -138,6 +142,20 @@ void UnmapBlock(void* aBlock, std::size_t aBytes) noexcept;
 // Makes aBytes from aBlock resident and writable in one request, rather than one fault a page.
 // A hint: nothing happens where the system cannot.
 void PopulateBlock(void* aBlock, std::size_t aBytes) noexcept;
+#else
+inline constexpr bool PagedBlocks() {
+    return false;
+}
+// Never called where PagedBlocks() is false.
+inline void* MapBlock(std::size_t) {
+    throw std::bad_alloc();
+}
+inline void* RemapBlock(void*, std::size_t, std::size_t) {
+    throw std::bad_alloc();
+}
+inline void UnmapBlock(void*, std::size_t) noexcept {}
+inline void PopulateBlock(void*, std::size_t) noexcept {}
+#endif
 
 // ---- Libraries
 

@@ -172,10 +172,6 @@ std::size_t InputFile::Read(char* aBuffer, std::size_t aSize) {
 
 #ifdef __linux__
 
-bool PagedBlocks() {
-    return true;
-}
-
 void* MapBlock(std::size_t aBytes) {
     void* p = mmap(nullptr, aBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
@@ -203,25 +199,7 @@ void PopulateBlock([[maybe_unused]] void* aBlock, [[maybe_unused]] std::size_t a
 #endif
 }
 
-#else
-
-bool PagedBlocks() {
-    return false;
-}
-
-void* MapBlock(std::size_t) {
-    throw std::bad_alloc();
-}
-
-void* RemapBlock(void*, std::size_t, std::size_t) {
-    throw std::bad_alloc();
-}
-
-void UnmapBlock(void*, std::size_t) noexcept {}
-
-void PopulateBlock(void*, std::size_t) noexcept {}
-
-#endif
+#endif  // __linux__
 
 // ---- Libraries
 

@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <climits>
-#include <new>
 
 #include "Platform.h"
 
@@ -211,26 +210,6 @@ std::size_t InputFile::Read(char* aBuffer, std::size_t aSize) {
         throw FileError(FileError::Step::Read, Reason(GetLastError()));
     return got;
 }
-
-// ---- Memory
-
-// Large columns live in the C heap: Windows cannot grow a reserved block in place without
-// reserving the most it could ever need up front.
-bool PagedBlocks() {
-    return false;
-}
-
-void* MapBlock(std::size_t) {
-    throw std::bad_alloc();
-}
-
-void* RemapBlock(void*, std::size_t, std::size_t) {
-    throw std::bad_alloc();
-}
-
-void UnmapBlock(void*, std::size_t) noexcept {}
-
-void PopulateBlock(void*, std::size_t) noexcept {}
 
 // ---- Libraries
 

@@ -48,7 +48,6 @@ class MemTable {
     // The same for a row read where it lies (a dataset's fetched row): its values are copied
     // into the row store, nothing is allocated for each of them.
     void AppendViews(const std::vector<ValueView>& values);
-    void ReserveRows(std::size_t n) { fRows.Reserve(n); }
     // Bytes held by the rows (for the benchmarks).
     std::size_t RowBytes() const { return fRows.Bytes() + fShown.size() * sizeof(int); }
 

@@ -6,18 +6,6 @@
 
 namespace rm {
 
-namespace {
-
-bool IsIntegerType(FieldType t) {
-    return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::BigInt;
-}
-
-bool IsFloatType(FieldType t) {
-    return t == FieldType::Float || t == FieldType::Double || t == FieldType::Numeric;
-}
-
-}  // namespace
-
 // --- edit ---
 
 void MemTable::Edit() {

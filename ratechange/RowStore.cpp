@@ -4,10 +4,8 @@
 #include "RowStore.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <limits>
-#include <new>
 #include <stdexcept>
 
 namespace rm {
@@ -17,7 +15,6 @@ namespace {
 // Distinct texts a column may gather before it is judged: more than this, and more than one
 // for every two rows, and the column is taken to hold names of their own (no interning).
 constexpr std::size_t kInternJudgedAfter = 4096;
-constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
 
 unsigned WidthFor(std::int64_t x) {
     if (x >= std::numeric_limits<std::int8_t>::min() &&
@@ -83,18 +80,7 @@ void WriteInt(unsigned char* p, unsigned width, std::int64_t x) {
 // --- a column ---
 
 StoreColumn::Kind StoreColumn::KindOf(FieldType type) {
-    switch (type) {
-        case FieldType::Integer:
-        case FieldType::SmallInt:
-        case FieldType::BigInt:
-            return Kind::Integer;
-        case FieldType::Float:
-        case FieldType::Double:
-        case FieldType::Numeric:
-            return Kind::Float;
-        default:
-            return Kind::Text;
-    }
+    return IsIntegerType(type) ? Kind::Integer : IsFloatType(type) ? Kind::Float : Kind::Text;
 }
 
 StoreColumn::StoreColumn(FieldType type) : fKind(KindOf(type)), fBaseKind(fKind) {}
@@ -116,7 +102,7 @@ bool StoreColumn::Fits(const ValueView& v) const {
 }
 
 ValueView StoreColumn::Get(std::size_t row) const {
-    if (fUniform && fKind != Kind::Boxed) {
+    if (fUniform) {
         if (fUniformNull) {
             return {};
         }
@@ -142,7 +128,7 @@ ValueView StoreColumn::Get(std::size_t row) const {
             return fFloats[row];
         case Kind::Text: {
             const std::uint32_t ref = fRefs[row];
-            if (ref == kNullText) {
+            if (ref == kNoText) {
                 return {};
             }
             return TextOf(ref);
@@ -157,7 +143,7 @@ void StoreColumn::Append(const ValueView& v) {
     if (!Fits(v)) {
         MakeBoxed();
     }
-    if (fUniform && fKind != Kind::Boxed) {
+    if (fUniform) {
         if (fRows == 0) {
             TakeUniform(v);
             ++fRows;
@@ -189,7 +175,7 @@ void StoreColumn::AppendEach(const ValueView& v, bool null) {
             fFloats.push_back(null ? 0.0 : std::get<double>(v));
             break;
         case Kind::Text:
-            fRefs.push_back(null ? kNullText : Intern(std::get<std::string_view>(v)));
+            fRefs.push_back(null ? kNoText : Intern(std::get<std::string_view>(v)));
             return;
         case Kind::Boxed:
             fBoxed.push_back(ValueOf(v));
@@ -236,11 +222,23 @@ void StoreColumn::TakeUniform(const ValueView& v) {
 }
 
 void StoreColumn::Materialize() {
-    fUniform = false;
     const std::size_t rows = fRows;
-    if (rows == 0) {
-        return;
+    if (rows > 0) {
+        // The column stays uniform (its per-row blocks empty) unless all of them are written.
+        try {
+            FillUniform(rows);
+        } catch (...) {
+            fInts.clear();
+            fFloats.clear();
+            fRefs.clear();
+            fNulls.clear();
+            throw;
+        }
     }
+    fUniform = false;
+}
+
+void StoreColumn::FillUniform(std::size_t rows) {
     const bool null = fUniformNull;
     switch (fKind) {
         case Kind::Integer: {
@@ -259,7 +257,7 @@ void StoreColumn::Materialize() {
         }
         case Kind::Text: {
             std::uint32_t* p = fRefs.Extend(rows);
-            std::fill(p, p + rows, null ? kNullText : fUniformText);
+            std::fill(p, p + rows, null ? kNoText : fUniformText);
             return;
         }
         case Kind::Boxed:
@@ -276,7 +274,7 @@ void StoreColumn::Set(std::size_t row, const ValueView& v) {
     if (!Fits(v)) {
         MakeBoxed();
     }
-    if (fUniform && fKind != Kind::Boxed) {
+    if (fUniform) {
         if (UniformHolds(v)) {
             return;
         }
@@ -299,7 +297,7 @@ void StoreColumn::Set(std::size_t row, const ValueView& v) {
         case Kind::Text:
             // The former text stays in the block: only ticks are written in practice, and a
             // reload starts every column afresh.
-            fRefs[row] = null ? kNullText : Intern(std::get<std::string_view>(v));
+            fRefs[row] = null ? kNoText : Intern(std::get<std::string_view>(v));
             break;
         case Kind::Boxed:
             fBoxed[row] = ValueOf(v);
@@ -312,14 +310,7 @@ void StoreColumn::Clear() {
         return;  // already empty: its memory stays as the last rows left it
     }
     if (fKind == Kind::Boxed) {
-        fWidth = 1;
-        fInts.release();
-        fFloats.release();
-        fNulls.release();
-        fRefs.release();
-        fChars.release();
-        fStarts.release();
-        fIntern.release();
+        ReleaseTyped();
         fBoxed.clear();
         fBoxed.shrink_to_fit();
     } else {
@@ -338,16 +329,28 @@ void StoreColumn::Clear() {
     fKind = fBaseKind;
     fRows = 0;
     fInterning = true;
-    fLastEntry = kEmptySlot;
+    fLastEntry = kNoText;
     fUniform = true;
     fUniformNull = false;
+}
+
+void StoreColumn::ReleaseTyped() {
+    fWidth = 1;
+    fInts.release();
+    fFloats.release();
+    fNulls.release();
+    fRefs.release();
+    fChars.release();
+    fStarts.release();
+    fIntern.release();
+    fLastEntry = kNoText;
 }
 
 void StoreColumn::Truncate(std::size_t rows) {
     if (rows >= fRows) {
         return;
     }
-    if (fUniform && fKind != Kind::Boxed) {
+    if (fUniform) {
         fRows = rows;
         return;
     }
@@ -369,23 +372,6 @@ void StoreColumn::Truncate(std::size_t rows) {
     fRows = rows;
 }
 
-void StoreColumn::Reserve(std::size_t rows) {
-    switch (fKind) {
-        case Kind::Integer:
-            fInts.reserve(rows * fWidth);
-            break;
-        case Kind::Float:
-            fFloats.reserve(rows);
-            break;
-        case Kind::Text:
-            fRefs.reserve(rows);
-            break;
-        case Kind::Boxed:
-            fBoxed.reserve(rows);
-            break;
-    }
-}
-
 std::size_t StoreColumn::Bytes() const {
     return fInts.UsedBytes() + fFloats.UsedBytes() + fNulls.UsedBytes() + fRefs.UsedBytes() +
            fChars.UsedBytes() + fStarts.UsedBytes() + fIntern.UsedBytes() +
@@ -399,8 +385,9 @@ void StoreColumn::MakeBoxed() {
         boxed.push_back(ValueOf(Get(r)));
     }
     const std::size_t rows = fRows;
-    Clear();
+    ReleaseTyped();
     fKind = Kind::Boxed;
+    fUniform = false;
     fRows = rows;
     fBoxed = std::move(boxed);
 }
@@ -441,7 +428,7 @@ void StoreColumn::PutNull(std::size_t row, bool null) {
         if (!null) {
             return;  // no bits yet: every value beyond them is not empty
         }
-        fNulls.resize((fRows + 63) / 64);
+        fNulls.resize(word + 1);
     }
     const std::uint64_t bit = std::uint64_t{1} << (row % 64);
     fNulls[word] = null ? (fNulls[word] | bit) : (fNulls[word] & ~bit);
@@ -460,7 +447,7 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     }
     // Rows of one query often repeat the text of the row before (a group's name in the rows of
     // its goods). A column of names of their own is not worth the comparison.
-    if (fInterning && fLastEntry != kEmptySlot && TextOf(fLastEntry) == text) {
+    if (fInterning && fLastEntry != kNoText && TextOf(fLastEntry) == text) {
         return fLastEntry;
     }
     std::size_t slot = 0;
@@ -470,7 +457,7 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
         }
         const std::size_t mask = fIntern.size() - 1;
         slot = std::hash<std::string_view>{}(text)&mask;
-        while (fIntern[slot] != kEmptySlot) {
+        while (fIntern[slot] != kNoText) {
             if (TextOf(fIntern[slot]) == text) {
                 fLastEntry = fIntern[slot];
                 return fLastEntry;
@@ -479,7 +466,7 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
         }
     }
     const std::size_t entries = fStarts.size() - 1;
-    if (entries >= kNullText) {
+    if (entries >= kNoText) {
         throw std::length_error("Too many texts in one column of the goods list");
     }
     const auto entry = static_cast<std::uint32_t>(entries);
@@ -509,7 +496,7 @@ void StoreColumn::InternTableGrow() {
     for (std::size_t e = 0; e < entries; ++e) {
         std::size_t slot =
             std::hash<std::string_view>{}(TextOf(static_cast<std::uint32_t>(e))) & mask;
-        while (fIntern[slot] != kEmptySlot) {
+        while (fIntern[slot] != kNoText) {
             slot = (slot + 1) & mask;
         }
         fIntern[slot] = static_cast<std::uint32_t>(e);
@@ -546,12 +533,6 @@ void RowStore::Release() {
     fColumns.clear();
     fColumns.shrink_to_fit();
     fRows = 0;
-}
-
-void RowStore::Reserve(std::size_t rows) {
-    for (StoreColumn& c : fColumns) {
-        c.Reserve(rows);
-    }
 }
 
 void RowStore::Append(const ValueView* values) {

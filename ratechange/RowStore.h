@@ -82,15 +82,9 @@ class PodArray {
     }
     // Appends n values from first.
     void append(const T* first, std::size_t n) {
-        if (n == 0) {
-            return;
+        if (n != 0) {
+            std::memcpy(Extend(n), first, n * sizeof(T));
         }
-        if (fSize + n > fCapacity) {
-            Grow(fSize + n);
-        }
-        Ready(fSize + n);
-        std::memcpy(fData + fSize, first, n * sizeof(T));
-        fSize += n;
     }
     // New elements are zero.
     void resize(std::size_t n) {
@@ -166,13 +160,13 @@ class StoreColumn {
     // No rows; the column takes its field's kind again and keeps the memory its rows took.
     void Clear();
     void Truncate(std::size_t rows);  // drops the rows from `rows` on
-    void Reserve(std::size_t rows);
     std::size_t Bytes() const;
 
   private:
     enum class Kind { Integer, Float, Text, Boxed };
     static Kind KindOf(FieldType type);
-    static constexpr std::uint32_t kNullText = 0xFFFFFFFFu;
+    // No text entry: an empty value in fRefs, a free slot in fIntern, no last entry yet.
+    static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
 
     bool Fits(const ValueView& v) const;
     void MakeBoxed();
@@ -180,6 +174,8 @@ class StoreColumn {
     bool UniformHolds(const ValueView& v) const;
     void TakeUniform(const ValueView& v);  // the value of the first row
     void Materialize();                    // a value per row from now on
+    void FillUniform(std::size_t rows);    // the uniform value into each row's block
+    void ReleaseTyped();                   // gives back every block but the boxed values
     void AppendEach(const ValueView& v, bool null);
     // Integers.
     std::int64_t IntAt(std::size_t row) const;
@@ -200,14 +196,14 @@ class StoreColumn {
     PodArray<unsigned char> fInts;    // fRows * fWidth bytes, little-endian as the machine's
     PodArray<double> fFloats;         // one per row
     PodArray<std::uint64_t> fNulls;   // bits; empty while the column has no empty value
-    PodArray<std::uint32_t> fRefs;    // text entry per row, kNullText for an empty value
+    PodArray<std::uint32_t> fRefs;    // text entry per row, kNoText for an empty value
     PodArray<char> fChars;            // the texts, end to end
     PodArray<std::uint64_t> fStarts;  // entry e is fChars[fStarts[e], fStarts[e + 1])
     // Open addressing over entries while a column repeats its texts; dropped as soon as it
     // proves to hold mostly distinct texts (a goods name), where keeping it would only cost.
     PodArray<std::uint32_t> fIntern;
     bool fInterning = true;
-    std::uint32_t fLastEntry = 0xFFFFFFFFu;  // the entry given out last, none yet
+    std::uint32_t fLastEntry = kNoText;  // the entry given out last
     std::vector<Value> fBoxed;
     // While fUniform, no value per row: every row holds this one (text: its entry).
     bool fUniform = true;
@@ -227,7 +223,6 @@ class RowStore {
     void Release();  // no rows, no columns, the memory given back
     std::size_t Rows() const { return fRows; }
     std::size_t Columns() const { return fColumns.size(); }
-    void Reserve(std::size_t rows);
 
     // One value per column. Appends all of them or, on failure, none.
     void Append(const ValueView* values);

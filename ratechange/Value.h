@@ -14,6 +14,14 @@ using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 
 enum class FieldType { Integer, SmallInt, BigInt, Float, Double, Numeric, Text, DateTime, Blob };
 
+inline bool IsIntegerType(FieldType t) {
+    return t == FieldType::Integer || t == FieldType::SmallInt || t == FieldType::BigInt;
+}
+
+inline bool IsFloatType(FieldType t) {
+    return t == FieldType::Float || t == FieldType::Double || t == FieldType::Numeric;
+}
+
 struct FieldDef {
     std::string name;  // column alias, made unique ("NdsID", "NdsID1")
     FieldType type = FieldType::Text;

@@ -128,6 +128,7 @@ void RowLayout::Describe(IMessageMetadata* m, Status& st) {
     message = buffer.data();
     fields = std::move(newFields);
     columns = std::move(newColumns);
+    fTexts.assign(columns.size(), {});
 }
 
 [[gnu::always_inline]] inline ValueView RowLayout::Decode(std::size_t i, const Client& client,
@@ -194,9 +195,6 @@ void RowLayout::ConvertViews(std::vector<ValueView>& row, const Client& client,
                              BlobSource& blobs) const {
     // Once per fetched row of lists of a million goods: the loop is kept tight.
     const std::size_t n = columns.size();
-    if (fTexts.size() != n) {
-        fTexts.resize(n);
-    }
     if (row.size() != n) {
         row.resize(n);
     }
@@ -207,7 +205,6 @@ void RowLayout::ConvertViews(std::vector<ValueView>& row, const Client& client,
 }
 
 void RowLayout::Convert(std::vector<Value>& row, const Client& client, BlobSource& blobs) const {
-    fTexts.resize(columns.size());
     row.resize(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const ValueView v = Decode(i, client, blobs);

@@ -76,7 +76,9 @@ void TransactionImpl::Start() {
     if (!db || !db->Connected()) {
         RaiseDatabaseError(componentPath, "Database not connected");
     }
-    const auto tpb = ParameterBlockOf(params, componentPath);
+    if (tpb.empty()) {
+        tpb = ParameterBlockOf(params, componentPath);  // an unknown line is refused here
+    }
     auto st = db->StatusFor(componentPath);
     tra = Ref<ITransaction>(
         db->att->startTransaction(&st, static_cast<unsigned>(tpb.size()), tpb.data()));

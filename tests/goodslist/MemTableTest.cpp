@@ -58,7 +58,6 @@ void Load(MemTable& t, const std::vector<std::optional<std::int64_t>>& sels) {
     t.Close();
     t.CreateFields(GoodsFields());
     t.Open();
-    t.ReserveRows(sels.size());
     int id = 101;
     for (const auto& s : sels) {
         t.AppendRecord(GoodsRow(id++, s));

@@ -90,6 +90,12 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
     std::vector<Value> nullsLate = Many(130, [](int i) { return I(i % 7 - 3); });
     nullsLate[70] = null;
     nullsLate[129] = null;
+    // The first empty value on a word's first bit, far on: its bits must reach that far.
+    std::vector<Value> nullsOnAWord = Many(1100, [](int i) { return I(i); });
+    nullsOnAWord[64] = null;
+    nullsOnAWord[1088] = null;
+    std::vector<Value> floatNullOnAWord = Many(200, [](int i) { return Value{i * 0.5}; });
+    floatNullOnAWord[128] = null;
     // Past a megabyte of text: the column's block leaves malloc for pages of its own and grows.
     std::vector<Value> distinct = Many(
         40000, [](int i) { return T("Товар " + std::to_string(i) + ", полное наименование"); });
@@ -110,6 +116,8 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
          FieldType::Integer,
          nullsLate,
          {{70, I(5)}, {3, null}, {129, I(-9000000000LL)}}},
+        {"empty integers on the first bit of a word", FieldType::Integer, nullsOnAWord, {}},
+        {"an empty float on the first bit of a word", FieldType::Double, floatNullOnAWord, {}},
         {"an empty value first", FieldType::SmallInt, {null, I(0), null}, {{0, I(1)}, {1, null}}},
         {"ticks written over stored rows",
          FieldType::Integer,

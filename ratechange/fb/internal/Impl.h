@@ -45,6 +45,7 @@ struct TransactionImpl {
     DatabaseImpl* db;  // null once the connection object is gone
     std::string componentPath;
     std::vector<std::string> params;
+    std::vector<std::uint8_t> tpb;  // made from params at the first start: a run starts one an item
     Ref<Firebird::ITransaction> tra;
 
     void Start();  // when not active

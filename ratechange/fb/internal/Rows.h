@@ -42,10 +42,10 @@ struct RowLayout {
     // Reads the output description: fields named by their aliases, a name already taken gets
     // the first free number (NdsID1).
     void Describe(Firebird::IMessageMetadata* meta, Status& st);
-    // The message in buffer as values, one per column; row keeps its text storage when it can.
+    // The current message as values, one per column; row keeps its text storage when it can.
     void Convert(std::vector<Value>& row, const Client& client, BlobSource& blobs) const;
-    // The message in buffer as views, one per column: texts are read where they lie in the
-    // buffer (dates and blobs in a text of their column kept here), so nothing is allocated
+    // The current message as views, one per column: texts are read where they lie in the
+    // message (dates and blobs in a text of their column kept here), so nothing is allocated
     // per value. Valid until the next fetch or conversion.
     void ConvertViews(std::vector<ValueView>& row, const Client& client, BlobSource& blobs) const;
 
