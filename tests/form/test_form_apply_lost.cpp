@@ -117,16 +117,11 @@ TEST(FormApplyLost, AConnectionLostDuringACommitNamesTheItemInDoubt) {
     ASSERT_TRUE(killed);
 
     EXPECT_EQ(journal.items, (std::vector<std::string>{"101:moved", "102:moved", "103:unknown"}));
-    ASSERT_EQ(f.s.boxes.size(), 3u);
-    const auto& box = f.s.boxes[2];
-    EXPECT_EQ(box.caption, "Ошибка");
-    EXPECT_EQ(box.flags, 0x10u);
-    const std::string head =
+    ASSERT_TRUE(f.ErrorBoxStartsWith(
         "Смена ставки НДС прервана: связь с базой данных потеряна во время сохранения позиции "
         "«Соль полное» (код 103). Изменена ли эта позиция, неизвестно: проверьте её ставку НДС "
         "после нового подключения. Изменено позиций до неё: 2 из 4.\r\n"
-        "EFIBInterBaseError:RatemendForm.TrDefWrite:";
-    EXPECT_EQ(box.text.substr(0, head.size()), head) << box.text;
+        "EFIBInterBaseError:RatemendForm.TrDefWrite:"));
     EXPECT_FALSE(f.form.IsRunProcess());
     // The write transaction went with the connection: nothing of it is left for a next run.
     EXPECT_FALSE(f.form.TrDefWrite.Active());
