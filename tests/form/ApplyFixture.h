@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -28,12 +27,6 @@ inline std::string FirstConfirm(const std::string& from, const std::string& to, 
 }
 
 enum class Via { Embedded, Server };
-
-// The private test server, "localhost/PORT" (RATEMEND_TEST_SERVER); empty when not set.
-inline std::string TestServer() {
-    const char* server = std::getenv("RATEMEND_TEST_SERVER");
-    return server ? server : "";
-}
 
 // Records what the apply command tells its journal.
 struct RecordingJournal : IApplyJournal {

@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "ApplyFixture.h"
+#include "ScopedEnv.h"
 
 using rm::test::ApplyFixture;
+using rm::test::EnvOrEmpty;
 using rm::test::GoodsSql;
 using rm::test::Ids;
 using rm::test::IdsOfRate;
@@ -20,19 +22,14 @@ using rm::test::Via;
 
 namespace {
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // A second private server, on a port of its own beside the shared one, started and stopped by
 // the test server script.
 class SpareServer {
   public:
     SpareServer()
-        : fScript(Env("RATEMEND_TEST_SERVER_SCRIPT")),
-          fDir(Env("RATEMEND_SPARE_SERVER_DIR")),
-          fPort(Env("RATEMEND_SPARE_SERVER_PORT")) {
+        : fScript(EnvOrEmpty("RATEMEND_TEST_SERVER_SCRIPT")),
+          fDir(EnvOrEmpty("RATEMEND_SPARE_SERVER_DIR")),
+          fPort(EnvOrEmpty("RATEMEND_SPARE_SERVER_PORT")) {
         started = !fScript.empty() && !fDir.empty() && !fPort.empty() && Run("start");
     }
     ~SpareServer() { Stop(); }

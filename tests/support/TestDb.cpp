@@ -2,6 +2,7 @@
 
 #include "BareClient.h"
 #include "Components.h"
+#include "ScopedEnv.h"
 #include "Statements.h"
 
 #include <dlfcn.h>
@@ -201,11 +202,15 @@ void ExecSql(const std::string& target, const std::string& sql) {
     Detach(att);
 }
 
+std::string TestServer() {
+    return EnvOrEmpty("RATEMEND_TEST_SERVER");
+}
+
 std::string ServerTarget(const std::string& path) {
-    const char* server = std::getenv("RATEMEND_TEST_SERVER");
-    if (!server || !*server)
+    const std::string server = TestServer();
+    if (server.empty())
         return {};
-    return std::string(server) + ":" + path;
+    return server + ":" + path;
 }
 
 bool UseServerPortForDefault() {

@@ -27,7 +27,10 @@ void CreateEmptyDb(const std::string& target, int dialect = 3);
 // A statement that itself holds ";" (EXECUTE BLOCK) must not end a line with it.
 void ExecSql(const std::string& target, const std::string& sql);
 
-// "localhost/PORT:path" for the private test server (from RATEMEND_TEST_SERVER).
+// The private test server, "localhost/PORT" (RATEMEND_TEST_SERVER); empty when not set.
+std::string TestServer();
+
+// "localhost/PORT:path" for the private test server (TestServer()).
 // Empty when the variable is not set.
 std::string ServerTarget(const std::string& path);
 
