@@ -202,6 +202,16 @@ void ExecSql(const std::string& target, const std::string& sql) {
     Detach(att);
 }
 
+std::string RefuseOneCommitOf(int item) {
+    return "create sequence \"gRefused\";\n"
+           "create exception \"eCommitRefused\" 'commit refused';\n"
+           "create trigger \"trCommitGuard\" on transaction commit as begin "
+           "if (exists(select 1 from \"dcItems\" where \"ItemID\" = " +
+           std::to_string(item) +
+           " and \"NdsID\" = 20)) then if (gen_id(\"gRefused\", 1) = 1) then exception "
+           "\"eCommitRefused\"; end;\n";
+}
+
 std::string TestServer() {
     return EnvOrEmpty("RATEMEND_TEST_SERVER");
 }
