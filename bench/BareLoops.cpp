@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "BareClient.h"
 #include "Components.h"
@@ -251,8 +252,12 @@ double MedianMs(int runs, const std::function<void()>& fn, bool warmUp) {
         fn();
         times.push_back(MsSince(start));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return Median(std::move(times));
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double PeakRssMb() {

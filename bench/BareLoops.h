@@ -95,6 +95,9 @@ inline double MsSince(std::chrono::steady_clock::time_point start) {
 // Runs fn once untimed, then `runs` times timed; returns the median in milliseconds.
 double MedianMs(int runs, const std::function<void()>& fn, bool warmUp = true);
 
+// The middle value (the upper of the two middle ones for an even count); values not empty.
+double Median(std::vector<double> values);
+
 double PeakRssMb();     // getrusage ru_maxrss
 double CurrentRssMb();  // /proc/self/statm
 

@@ -211,25 +211,6 @@ class Bench {
         return ms;
     }
 
-    // The window's per-item surface work alone on a shown window: the progress bar set twice
-    // (shown, range 0..N, as during a run) and pending messages handled once.
-    double PumpMs(bool progressShown) {
-        AnsweringWindow window(QStringLiteral("Ratemend"));
-        window.ShowCentred();
-        window.SetVisible(Control::pbChangeProgress, progressShown);
-        window.SetProgressMin(0);
-        window.SetProgressMax(kTicked);
-        window.SetWidth(Control::pbChangeProgress, 883);
-        QCoreApplication::processEvents();
-        return MedianMs(kRunsOff, [&] {
-            for (int i = 0; i < kTicked; ++i) {
-                window.SetProgressPosition(i + 1);
-                window.SetProgressPosition(i + 1);
-                window.ProcessMessages(MessagePace::EveryCall);
-            }
-        });
-    }
-
     std::vector<double> reloads;  // the ending reload of each window run, timed again
     // Time of the Qt window's runs spent setting the progress bar and handling messages.
     std::vector<double> progress;
@@ -259,9 +240,23 @@ class Bench {
     int fCopies = 0;
 };
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The window's per-item surface work alone on a shown window: the progress bar set twice
+// (shown, range 0..N, as during a run) and pending messages handled once.
+double PumpMs(bool progressShown) {
+    AnsweringWindow window(QStringLiteral("Ratemend"));
+    window.ShowCentred();
+    window.SetVisible(Control::pbChangeProgress, progressShown);
+    window.SetProgressMin(0);
+    window.SetProgressMax(kTicked);
+    window.SetWidth(Control::pbChangeProgress, 883);
+    QCoreApplication::processEvents();
+    return MedianMs(kRunsOff, [&] {
+        for (int i = 0; i < kTicked; ++i) {
+            window.SetProgressPosition(i + 1);
+            window.SetProgressPosition(i + 1);
+            window.ProcessMessages(MessagePace::EveryCall);
+        }
+    });
 }
 
 std::string List(const std::vector<double>& v) {
@@ -378,13 +373,10 @@ int Run(const std::string& named, const std::vector<Mode>& modes) {
     for (std::size_t m = 0; m < modes.size(); ++m) {
         results[m] = RunMode(modes[m], server.Host());
     }
-    {
-        Bench pump(test::ForcedWrites::Off);
-        std::printf(
-            "\nprogress set twice and pending messages handled, %d times on the Qt window: %s ms "
-            "with the progress bar shown, %s ms with it hidden\n",
-            kTicked, Fixed(pump.PumpMs(true)).c_str(), Fixed(pump.PumpMs(false)).c_str());
-    }
+    std::printf(
+        "\nprogress set twice and pending messages handled, %d times on the Qt window: %s ms "
+        "with the progress bar shown, %s ms with it hidden\n",
+        kTicked, Fixed(PumpMs(true)).c_str(), Fixed(PumpMs(false)).c_str());
 
     std::printf("\n-- apply %d ticked items: the window against the bare loop --\n", kTicked);
     std::printf("| mode | bare | window | ratio | goal |\n|---|---|---|---|---|\n");

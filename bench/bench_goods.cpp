@@ -52,11 +52,6 @@ int CountTicked(MemTable& t) {
     return n;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 const char* ResidentGoal(int goods) {
     return goods <= 100000 ? "<= 60" : "<= 300";
 }
@@ -214,7 +209,6 @@ SizeResult RunSize(int goods, const BenchServer& server) {
         result.bareMs = Median(bares);
         result.reloadMs = Median(reloads);
         result.ratio = Median(ratios);
-        std::sort(gridMs.begin(), gridMs.end());
         Expect(form.MemTableData.RecordCount() == goods, "goods after a reload");
 
         tickMs = MedianMs(kRuns, [&] {
@@ -288,13 +282,13 @@ SizeResult RunSize(int goods, const BenchServer& server) {
     std::printf(
         "scrolling %d rows in %zu steps: repaint median %s ms, max %s ms; %lld widgets inside "
         "the grid\n",
-        goods, frames.size() - 1, Fixed(frames[frames.size() / 2], 2).c_str(),
-        Fixed(frames.back(), 2).c_str(), widgets);
+        goods, frames.size() - 1, Fixed(Median(frames), 2).c_str(), Fixed(frames.back(), 2).c_str(),
+        widgets);
     std::printf("-- where the time goes --\n");
     Line("fetch " + n + " goods", "data-access layer", layerMs, "bare fetch", result.bareMs, "-");
     Line("reload " + n + " goods", "logic alone", lightReloadMs, "bare fetch", result.bareMs, "-");
     std::printf("grid repaint after a reload (pending messages handled once): median %s ms\n",
-                Fixed(gridMs[gridMs.size() / 2]).c_str());
+                Fixed(Median(gridMs)).c_str());
     Line("tick all " + n + " rows", "logic alone", lightTickMs, "window reload", result.reloadMs,
          "-");
     std::fflush(stdout);

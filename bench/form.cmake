@@ -6,9 +6,6 @@ target_include_directories(rm_bareloops PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(rm_bareloops PUBLIC rm_qtui rm_ratechange rm_testsupport ${CMAKE_DL_LIBS})
 # The benchmarks start the tests' private server on the port after the tests' own, so that a
 # benchmark and a test run can go side by side.
-if(NOT RM_TEST_SERVER_PORT)
-  set(RM_TEST_SERVER_PORT 30551)
-endif()
 math(EXPR RM_BENCH_SERVER_PORT "${RM_TEST_SERVER_PORT} + 1")
 target_compile_definitions(rm_bareloops PRIVATE
   RM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the utility (CPack) into build/package/ and prints the path of
-# the .deb as its last line. Installs what building needs first.
+# the .deb as its last line. Installs what building needs and builds first, unless the caller
+# has just done so and says so with RATEMEND_BUILT=1 (scripts/test.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${RATEMEND_BUILD_DIR:-$root/build}"
-"$root/scripts/install-deps.sh" >&2
-"$root/scripts/build.sh" >&2
+if [ "${RATEMEND_BUILT:-}" != 1 ]; then
+    "$root/scripts/install-deps.sh" >&2
+    "$root/scripts/build.sh" >&2
+fi
 out="$build/package"
 rm -rf "$out"
 mkdir -p "$out"

@@ -7,6 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+# Installed and built: the package script (through test-package.sh) need not do it again.
+export RATEMEND_BUILT=1
 status=0
 "$root/scripts/test-windows.sh" || status=1
 "$root/scripts/test-package.sh" || status=1

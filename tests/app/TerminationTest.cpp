@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "Components.h"
+#include "RateReads.h"
 #include "Statements.h"
 #include "TestDb.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Ids = std::vector<std::int64_t>;
+using rm::test::IdsOfRate;
 using namespace std::chrono_literals;
 
 // Goods 101..105 at rate 0; a disconnect trigger counts the attachments that detach (a process
@@ -42,14 +44,11 @@ const char* const kSeed =
     "create trigger \"trDetached\" on disconnect as begin insert into \"Detached\" values "
     "(current_connection); end;\n";
 
-Ids Column(const std::string& db, const std::string& sql, std::int64_t param = 0) {
+Ids Column(const std::string& db, const std::string& sql) {
     rm::fb::Database conn("Test.Database");
     rm::OpenAsTheWindow(conn, db);
     rm::fb::Transaction tr(conn, "Test.Tr", rm::ParamLines(rm::sql::kTrReadParams));
     rm::fb::Dataset ds(conn, tr, "Test.ds", sql);
-    if (sql.find(":\"P\"") != std::string::npos) {
-        ds.SetParamInt("P", param);
-    }
     ds.Open();
     Ids values;
     for (; !ds.Eof(); ds.Next()) {
@@ -59,13 +58,6 @@ Ids Column(const std::string& db, const std::string& sql, std::int64_t param = 0
     tr.Rollback();
     conn.Close();
     return values;
-}
-
-Ids Rate(const std::string& db, std::int64_t nds) {
-    return Column(db,
-                  "select \"ItemID\" as \"V\" from \"dcItems\" where \"NdsID\" = :\"P\" "
-                  "order by 1",
-                  nds);
 }
 
 // Started in `dir`, with every signal at its default and none held back.
@@ -185,14 +177,14 @@ TEST(Termination, TheProgramEndsCleanlyWhenTheSystemAsks) {
         EXPECT_EQ(Describe(status), "exit status 0");
 
         EXPECT_EQ(Detached(), before + 2) << "the program did not detach";
-        EXPECT_EQ(Rate(db, 20), c.moved);
+        EXPECT_EQ(IdsOfRate(db, 20), c.moved);
         Ids rest;
         for (std::int64_t id = 101; id <= 105; ++id) {
             if (std::find(c.moved.begin(), c.moved.end(), id) == c.moved.end()) {
                 rest.push_back(id);
             }
         }
-        EXPECT_EQ(Rate(db, 0), rest);
+        EXPECT_EQ(IdsOfRate(db, 0), rest);
         fs::remove_all(dir);
     }
 }

@@ -226,13 +226,7 @@ TEST_P(DataAccess, AKeyItsColumnCannotHoldIsRefusedNotCut) {
 TEST_P(DataAccess, ARefusedCommitIsRolledBackAndNotCarriedIntoTheNextExecution) {
     // The database refuses one commit: the first one that would make item 2's move to rate 20
     // durable. The sequence keeps count outside every transaction, so it refuses only once.
-    test::ExecSql(
-        target,
-        "create sequence \"gRefused\";\n"
-        "create exception \"eCommitRefused\" 'commit refused';\n"
-        "create trigger \"trCommitGuard\" on transaction commit as begin "
-        "if (exists(select 1 from \"dcItems\" where \"ItemID\" = 2 and \"NdsID\" = 20)) "
-        "then if (gen_id(\"gRefused\", 1) = 1) then exception \"eCommitRefused\"; end;\n");
+    test::ExecSql(target, test::RefuseOneCommitOf(2));
     Objects o(target);
     try {
         o.Move(2, 20);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -28,12 +27,6 @@ inline std::string FirstConfirm(const std::string& from, const std::string& to, 
 }
 
 enum class Via { Embedded, Server };
-
-// The private test server, "localhost/PORT" (RATEMEND_TEST_SERVER); empty when not set.
-inline std::string TestServer() {
-    const char* server = std::getenv("RATEMEND_TEST_SERVER");
-    return server ? server : "";
-}
 
 // Records what the apply command tells its journal.
 struct RecordingJournal : IApplyJournal {
@@ -83,6 +76,24 @@ struct ApplyFixture : FormFixture {
         form.GridRowSelected(0);
     }
     Ids Rate(std::int64_t nds) { return IdsOfRate(target, nds); }
+    // The run ended with an error box after the two confirmations: three boxes, the third
+    // captioned "Ошибка" with the stop icon, its text starting with `head`.
+    ::testing::AssertionResult ErrorBoxStartsWith(const std::string& head) const {
+        if (s.boxes.size() != 3u) {
+            return ::testing::AssertionFailure() << s.boxes.size() << " boxes, expected 3";
+        }
+        const auto& box = s.boxes[2];
+        if (box.caption != "Ошибка") {
+            return ::testing::AssertionFailure() << "caption: " << box.caption;
+        }
+        if (box.flags != 0x10u) {
+            return ::testing::AssertionFailure() << "flags: 0x" << std::hex << box.flags;
+        }
+        if (box.text.substr(0, head.size()) != head) {
+            return ::testing::AssertionFailure() << "text: " << box.text;
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     std::string target;  // how the window reaches the database
 };

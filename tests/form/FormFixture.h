@@ -9,6 +9,7 @@
 
 #include "Components.h"
 #include "FakeSurface.h"
+#include "RateReads.h"
 #include "RatemendForm.h"
 #include "Statements.h"
 #include "TestDb.h"
@@ -73,52 +74,6 @@ class FormFixture {
     std::string dbPath;
     FakeSurface s;
     TRatemendForm form{s, "Ratemend"};
-};
-
-// Ids of the goods of a rate, read straight from the database.
-inline std::vector<std::int64_t> IdsOfRate(const std::string& target, std::int64_t ndsId) {
-    fb::Database db("Test.Database");
-    OpenAsTheWindow(db, target);
-    fb::Transaction tr(db, "Test.Tr", ParamLines(sql::kTrReadParams));
-    fb::Dataset ds(db, tr, "Test.ds",
-                   "select \"ItemID\" from \"dcItems\" where \"NdsID\" = :\"NdsID\" "
-                   "order by \"ItemID\"");
-    ds.SetParamInt("NdsID", ndsId);
-    ds.Open();
-    std::vector<std::int64_t> ids;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        ids.push_back(ds.FieldAsInteger("ItemID"));
-    }
-    ds.Close();
-    tr.Rollback();
-    db.Close();
-    return ids;
-}
-
-// Another attachment that holds one item locked by an uncommitted update until Release.
-class RowLock {
-  public:
-    RowLock(const std::string& target, int itemId) : fDb("Test.Other") {
-        OpenAsTheWindow(fDb, target);
-        fTr = std::make_unique<fb::Transaction>(fDb, "Test.Tr", ParamLines(sql::kTrWriteParams));
-        fb::Query hold(
-            fDb, *fTr, "Test.Hold",
-            "update \"dcItems\" set \"UnitID\" = 3 where \"ItemID\" = " + std::to_string(itemId));
-        hold.SetAutoCommit(false);
-        hold.ExecQuery();
-    }
-    ~RowLock() { Release(); }
-    bool Held() const { return fTr && fTr->Active(); }
-    void Release() {
-        if (fTr && fTr->Active()) {
-            fTr->Rollback();
-        }
-        fDb.Close();
-    }
-
-  private:
-    fb::Database fDb;
-    std::unique_ptr<fb::Transaction> fTr;
 };
 
 }  // namespace rm::test

@@ -138,14 +138,10 @@ TEST(FormApply, FailureOnALockedRowIsReportedWithTheCountMoved) {
 
     f.form.bApplyChangeNDSClick();
 
-    ASSERT_EQ(f.s.boxes.size(), 3u);
+    ASSERT_TRUE(
+        f.ErrorBoxStartsWith("Смена ставки НДС прервана из-за ошибки. Изменено позиций: 2 из 4.\r\n"
+                             "EFIBInterBaseError:RatemendForm.qApplyNDS:"));
     const auto& box = f.s.boxes[2];
-    EXPECT_EQ(box.caption, "Ошибка");
-    EXPECT_EQ(box.flags, 0x10u);
-    const std::string head =
-        "Смена ставки НДС прервана из-за ошибки. Изменено позиций: 2 из 4.\r\n"
-        "EFIBInterBaseError:RatemendForm.qApplyNDS:";
-    EXPECT_EQ(box.text.substr(0, head.size()), head) << box.text;
     EXPECT_NE(box.text.find("lock"), std::string::npos) << box.text;
     // The box comes after the run's layout is down and the list is reloaded.
     EXPECT_FALSE(f.s.State(Control::pbChangeProgress).visible);

@@ -12,24 +12,8 @@ using rm::test::ApplyFixture;
 using rm::test::ExecSql;
 using rm::test::GoodsSql;
 using rm::test::Ids;
+using rm::test::RefuseOneCommitOf;
 using rm::test::Via;
-
-namespace {
-
-// Refuses one commit: the first that would make the move of `item` to rate 20 durable (a full
-// disk or a commit-time constraint does the same). The sequence counts outside every
-// transaction, so only that one commit is refused.
-std::string RefuseOneCommitOf(int item) {
-    return "create sequence \"gRefused\";\n"
-           "create exception \"eCommitRefused\" 'commit refused';\n"
-           "create trigger \"trCommitGuard\" on transaction commit as begin "
-           "if (exists(select 1 from \"dcItems\" where \"ItemID\" = " +
-           std::to_string(item) +
-           " and \"NdsID\" = 20)) then if (gen_id(\"gRefused\", 1) = 1) then exception "
-           "\"eCommitRefused\"; end;\n";
-}
-
-}  // namespace
 
 TEST(FormApplyIntegrity, ARefusedCommitLeavesTheItemWhereItWasAlsoAfterTheNextRun) {
     ApplyFixture f(Via::Embedded, GoodsSql() + RefuseOneCommitOf(103));

@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "ApplyFixture.h"
+#include "ScopedEnv.h"
 
 using rm::test::ApplyFixture;
+using rm::test::EnvOrEmpty;
 using rm::test::GoodsSql;
 using rm::test::Ids;
 using rm::test::IdsOfRate;
@@ -20,19 +22,14 @@ using rm::test::Via;
 
 namespace {
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // A second private server, on a port of its own beside the shared one, started and stopped by
 // the test server script.
 class SpareServer {
   public:
     SpareServer()
-        : fScript(Env("RATEMEND_TEST_SERVER_SCRIPT")),
-          fDir(Env("RATEMEND_SPARE_SERVER_DIR")),
-          fPort(Env("RATEMEND_SPARE_SERVER_PORT")) {
+        : fScript(EnvOrEmpty("RATEMEND_TEST_SERVER_SCRIPT")),
+          fDir(EnvOrEmpty("RATEMEND_SPARE_SERVER_DIR")),
+          fPort(EnvOrEmpty("RATEMEND_SPARE_SERVER_PORT")) {
         started = !fScript.empty() && !fDir.empty() && !fPort.empty() && Run("start");
     }
     ~SpareServer() { Stop(); }
@@ -117,16 +114,11 @@ TEST(FormApplyLost, AConnectionLostDuringACommitNamesTheItemInDoubt) {
     ASSERT_TRUE(killed);
 
     EXPECT_EQ(journal.items, (std::vector<std::string>{"101:moved", "102:moved", "103:unknown"}));
-    ASSERT_EQ(f.s.boxes.size(), 3u);
-    const auto& box = f.s.boxes[2];
-    EXPECT_EQ(box.caption, "Ошибка");
-    EXPECT_EQ(box.flags, 0x10u);
-    const std::string head =
+    ASSERT_TRUE(f.ErrorBoxStartsWith(
         "Смена ставки НДС прервана: связь с базой данных потеряна во время сохранения позиции "
         "«Соль полное» (код 103). Изменена ли эта позиция, неизвестно: проверьте её ставку НДС "
         "после нового подключения. Изменено позиций до неё: 2 из 4.\r\n"
-        "EFIBInterBaseError:RatemendForm.TrDefWrite:";
-    EXPECT_EQ(box.text.substr(0, head.size()), head) << box.text;
+        "EFIBInterBaseError:RatemendForm.TrDefWrite:"));
     EXPECT_FALSE(f.form.IsRunProcess());
     // The write transaction went with the connection: nothing of it is left for a next run.
     EXPECT_FALSE(f.form.TrDefWrite.Active());

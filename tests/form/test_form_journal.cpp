@@ -4,45 +4,33 @@
 // and a journal that cannot be written anywhere leaves the run as it would be without one.
 #include <gtest/gtest.h>
 
+#include "ApplyFixture.h"
 #include "CsvJournal.h"
 #include "CsvRead.h"
-#include "FormFixture.h"
-#include "GoodsData.h"
 #include "ScopedEnv.h"
 
 namespace fs = std::filesystem;
-using rm::Control;
+using rm::test::ApplyFixture;
 using rm::test::CsvRows;
-using rm::test::FormFixture;
+using rm::test::Ids;
 using rm::test::IdsOfRate;
 using rm::test::JournalFiles;
 using rm::test::ReadJournal;
-using Ids = std::vector<std::int64_t>;
 
 namespace {
 
-// Source: rate 0 with goods 101..105; target: "НДС 20%" (key 20). The user's folder is inside
+// The apply fixture (rate 0 with goods 101..105; target "НДС 20%", key 20) with the journal as
+// the program makes it: folders as seen from the working directory. The user's folder is inside
 // the test's working directory.
-struct JournalFixture : FormFixture {
-    explicit JournalFixture(const char* tag = "journal")
-        : FormFixture(rm::test::GoodsSql(), tag),
-          userData(dir + "/userdata"),
-          xdg("XDG_DATA_HOME", userData.c_str()) {}
-
-    // The journal as the program makes it: folders as seen from the working directory.
-    void Start() {
-        journal = std::make_unique<rm::CsvApplyJournal>(rm::DefaultJournalFolders());
+struct JournalFixture : ApplyFixture {
+    JournalFixture()
+        : userData(dir + "/userdata"),
+          xdg("XDG_DATA_HOME", userData.c_str()),
+          journal(std::make_unique<rm::CsvApplyJournal>(rm::DefaultJournalFolders())) {
         form.SetJournal(journal.get());
-        StartEmbedded();
-        form.LookupChosen(Control::cblNDSSelectTarget,
-                          EntryOf(Control::cblNDSSelectTarget, "НДС 20%"));
-        s.calls.clear();
     }
     void TickAndApply(std::initializer_list<int> rows) {
-        for (int row : rows) {
-            form.GridToggleCheck(row);
-        }
-        form.GridRowSelected(0);
+        Tick(rows);
         s.boxes.clear();
         form.bApplyChangeNDSClick();
     }
@@ -84,7 +72,6 @@ void Block(const fs::path& at, bool asFile) {
 
 TEST(FormJournal, EachItemIsOnTheDiskAfterItsCommitAndAFailureIsRecorded) {
     JournalFixture f;
-    f.Start();
     rm::test::RowLock lock(f.dbPath, 103);  // the third ticked row
 
     // Read the file while the run goes on, right after each item's commit.
@@ -127,7 +114,6 @@ TEST(FormJournal, UnwritableLogsFolderSendsTheJournalToTheUsersFolderAndTellsOnc
         SCOPED_TRACE(asFile ? "Logs is a file" : "Logs is a folder nobody may write to");
         JournalFixture f;
         Block(f.Logs(), asFile);
-        f.Start();
         f.TickAndApply({0, 1});
         EXPECT_EQ(IdsOfRate(f.dbPath, 20), (Ids{101, 102, 301, 302}));
         auto files = JournalFiles(f.UserLogs());
@@ -155,7 +141,6 @@ TEST(FormJournal, NoWritableFolderLeavesTheRunAsItIsAndSaysSoOnce) {
     JournalFixture f;
     Block(f.Logs(), true);
     Block(f.userData, true);  // XDG_DATA_HOME is a file: no folder can be made under it
-    f.Start();
     f.TickAndApply({0, 1, 2});
     EXPECT_EQ(IdsOfRate(f.dbPath, 20), (Ids{101, 102, 103, 301, 302}));
     EXPECT_EQ(f.ListedIds(), (Ids{104, 105}));

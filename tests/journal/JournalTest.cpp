@@ -10,6 +10,7 @@
 #include "CsvJournal.h"
 #include "CsvRead.h"
 #include "ScopedEnv.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 using rm::CsvApplyJournal;
@@ -19,14 +20,6 @@ using rm::test::JournalFiles;
 using rm::test::ReadJournal;
 
 namespace {
-
-fs::path FreshDir(const std::string& tag) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("ratemend-journal-" + tag + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 std::vector<std::string> Header() {
     return rm::test::ParseCsv(std::string(rm::kJournalHeader) + "\r\n").front();
@@ -66,7 +59,8 @@ TEST(CsvJournal, FieldsReadBackAsWritten) {
 }
 
 TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
-    const fs::path dir = FreshDir("run");
+    const rmtest::TempDir tmp;
+    const fs::path& dir = tmp.path();
     CsvApplyJournal journal({dir / "Logs"});
     journal.RunStarted({0, "Без НДС"}, {20, "НДС 20%; новая"}, 4);
     journal.ItemDone({101, "Хлеб \"Бородинский\"", ItemOutcome::Moved, ""});
@@ -112,13 +106,13 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(ReadJournal(files[0]).size(), 5u);  // the first file is left as it was
     EXPECT_EQ(ReadJournal(journal.File()).size(), 2u);
-    fs::remove_all(dir);
 }
 
 // The process dies (no clean end, no destructor) after the second item: both items are in
 // the file.
 TEST(CsvJournal, AKilledProcessLeavesEveryFinishedItem) {
-    const fs::path dir = FreshDir("crash");
+    const rmtest::TempDir tmp;  // removed by the parent: the child is killed
+    const fs::path& dir = tmp.path();
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -138,13 +132,12 @@ TEST(CsvJournal, AKilledProcessLeavesEveryFinishedItem) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1][1], "101");
     EXPECT_EQ(rows[2][1], "102");
-    fs::remove_all(dir);
 }
 
 TEST(CsvJournal, FoldersAreLogsInTheWorkingDirectoryThenTheUsersOwn) {
-    const fs::path dir = FreshDir("folders");
-    const fs::path old = fs::current_path();
-    fs::current_path(dir);
+    const rmtest::TempDir tmp;
+    const fs::path& dir = tmp.path();
+    const rmtest::WorkingDirectory cwd(dir);
     struct Case {
         const char* name;
         const char* xdg;
@@ -167,6 +160,4 @@ TEST(CsvJournal, FoldersAreLogsInTheWorkingDirectoryThenTheUsersOwn) {
         EXPECT_EQ(folders[0], dir / "Logs");
         EXPECT_EQ(folders[1], fs::path(c.user));
     }
-    fs::current_path(old);
-    fs::remove_all(dir);
 }

@@ -1,10 +1,16 @@
-// An environment variable set (or unset, with nullptr) for one scope.
+// An environment variable set (or unset, with nullptr) for one scope, and one read.
 #pragma once
 
 #include <cstdlib>
 #include <string>
 
 namespace rm::test {
+
+// The value of an environment variable; empty when it is not set.
+inline std::string EnvOrEmpty(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
 
 class ScopedEnv {
   public:

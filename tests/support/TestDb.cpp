@@ -2,6 +2,7 @@
 
 #include "BareClient.h"
 #include "Components.h"
+#include "ScopedEnv.h"
 #include "Statements.h"
 
 #include <dlfcn.h>
@@ -201,11 +202,25 @@ void ExecSql(const std::string& target, const std::string& sql) {
     Detach(att);
 }
 
+std::string RefuseOneCommitOf(int item) {
+    return "create sequence \"gRefused\";\n"
+           "create exception \"eCommitRefused\" 'commit refused';\n"
+           "create trigger \"trCommitGuard\" on transaction commit as begin "
+           "if (exists(select 1 from \"dcItems\" where \"ItemID\" = " +
+           std::to_string(item) +
+           " and \"NdsID\" = 20)) then if (gen_id(\"gRefused\", 1) = 1) then exception "
+           "\"eCommitRefused\"; end;\n";
+}
+
+std::string TestServer() {
+    return EnvOrEmpty("RATEMEND_TEST_SERVER");
+}
+
 std::string ServerTarget(const std::string& path) {
-    const char* server = std::getenv("RATEMEND_TEST_SERVER");
-    if (!server || !*server)
+    const std::string server = TestServer();
+    if (server.empty())
         return {};
-    return std::string(server) + ":" + path;
+    return server + ":" + path;
 }
 
 bool UseServerPortForDefault() {

@@ -27,7 +27,15 @@ void CreateEmptyDb(const std::string& target, int dialect = 3);
 // A statement that itself holds ";" (EXECUTE BLOCK) must not end a line with it.
 void ExecSql(const std::string& target, const std::string& sql);
 
-// "localhost/PORT:path" for the private test server (from RATEMEND_TEST_SERVER).
+// The private test server, "localhost/PORT" (RATEMEND_TEST_SERVER); empty when not set.
+std::string TestServer();
+
+// SQL that makes the database refuse one commit: the first that would make the move of `item`
+// to rate 20 durable (a full disk or a commit-time constraint does the same). The sequence counts
+// outside every transaction, so only that one commit is refused. For ExecSql.
+std::string RefuseOneCommitOf(int item);
+
+// "localhost/PORT:path" for the private test server (TestServer()).
 // Empty when the variable is not set.
 std::string ServerTarget(const std::string& path);
 
