@@ -5,12 +5,11 @@
 #include "Program.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <exception>
+#include <stdexcept>
 
 #include "CsvJournal.h"
 #include "MessageBox.h"
-#include "Pictures.h"
 #include "QtWindow.h"
 #include "RatemendForm.h"
 #include "Termination.h"
@@ -58,7 +57,6 @@ int RunRatemend(int& argc, char** argv,
     RatemendApplication app(argc, argv);
     // The file dialog and the standard buttons speak Russian like the rest of the window.
     InstallRussianQtTranslations(app);
-    QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("ratemend"));
     // The main window alone decides when the program ends; boxes shown before it is visible
     // must not end the loop.
@@ -69,6 +67,8 @@ int RunRatemend(int& argc, char** argv,
     const QString title = ApplicationTitle(exe);
 
     QtWindow window(title);  // created invisible
+    // Boxes of their own take the window's picture, drawn once.
+    QApplication::setWindowIcon(window.windowIcon());
     // Every run is recorded in Logs beside the settings folder (or the user's own folder).
     CsvApplyJournal journal(DefaultJournalFolders());
     TRatemendForm form(window, title.toStdString());

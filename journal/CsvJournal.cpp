@@ -88,8 +88,9 @@ void CsvApplyJournal::RunStarted(const JournalRate& source, const JournalRate& t
     fOut.Close();
     fFile.clear();
     fNotice = {};
-    fSource = source;
-    fTarget = target;
+    // The rate columns are the same on every line of the run.
+    fRateColumns = std::to_string(source.id) + ";" + CsvField(source.name) + ";" +
+                   std::to_string(target.id) + ";" + CsvField(target.name) + ";";
     std::vector<std::string> reasons;
     for (std::size_t i = 0; i < fFolders.size(); ++i) {
         std::string reason;
@@ -153,9 +154,8 @@ void CsvApplyJournal::ItemDone(const JournalItem& item) {
     }
     const std::string line = CsvField(TimeText(journal::Now())) + ";" +
                              std::to_string(item.itemId) + ";" + CsvField(item.name) + ";" +
-                             std::to_string(fSource.id) + ";" + CsvField(fSource.name) + ";" +
-                             std::to_string(fTarget.id) + ";" + CsvField(fTarget.name) + ";" +
-                             OutcomeWord(item.outcome) + ";" + CsvField(item.error) + kLineEnd;
+                             fRateColumns + OutcomeWord(item.outcome) + ";" + CsvField(item.error) +
+                             kLineEnd;
     std::string reason;
     if (!fOut.Append(line, reason)) {
         Broken(reason);

@@ -45,8 +45,7 @@ class CsvApplyJournal : public IApplyJournal {
     std::vector<std::filesystem::path> fFolders;
     journal::DurableFile fOut;
     std::filesystem::path fFile;
-    JournalRate fSource;
-    JournalRate fTarget;
+    std::string fRateColumns;  // "source id;name;target id;name;" of the run
     JournalNotice fNotice;
     bool fToldElsewhere = false;
     bool fToldNowhere = false;

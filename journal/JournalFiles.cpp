@@ -85,7 +85,7 @@ fs::path WorkingLogsFolder() {
     return cwd / kLogsFolder;
 }
 
-// The only call that differs by platform: where the user's application data lives.
+// Where the user's application data lives differs by platform.
 fs::path UserLogsFolder() {
 #ifdef _WIN32
     const wchar_t* appData = _wgetenv(L"APPDATA");
@@ -109,26 +109,6 @@ fs::path UserLogsFolder() {
 
 DurableFile::~DurableFile() {
     Close();
-}
-
-DurableFile::DurableFile(DurableFile&& other) noexcept {
-    *this = std::move(other);
-}
-
-DurableFile& DurableFile::operator=(DurableFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-#ifdef _WIN32
-        fHandle = other.fHandle;
-        other.fHandle = nullptr;
-#else
-        fFd = other.fFd;
-        other.fFd = -1;
-#endif
-        fExisted = other.fExisted;
-        fLastSync = other.fLastSync;
-    }
-    return *this;
 }
 
 bool DurableFile::SyncDue() {

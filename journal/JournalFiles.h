@@ -1,6 +1,6 @@
 // What the run journal needs of the operating system: the two folders it may write to, a file
 // created new whose every appended piece is on the disk before the call returns, and the local
-// time. Each platform's calls stay in one small function of JournalFiles.cpp.
+// time. JournalFiles.cpp has a Windows and a POSIX half for each of them.
 #pragma once
 
 #include <chrono>
@@ -29,15 +29,15 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 
 // A journal file: created new (never one that is already there), written only at its end.
 // Every Append reaches the operating system before it returns, so a crash of the program leaves
-// what was appended; it is forced to the disk at most a second after it was appended (and at
-// Close), so a power cut loses at most the last second. Forcing every line to the disk would
-// cost a disk flush per item, as much again as the item's own durable commit.
+// what was appended. The file is forced to the disk by the first Append a second or more after
+// the last forcing, and at Close: a power cut loses what was appended since, the last second of
+// a run going on (or more, when the run waits meanwhile, on a box or a slow commit). Forcing
+// every line to the disk would cost a disk flush per item, as much again as the item's own
+// durable commit.
 class DurableFile {
   public:
     DurableFile() = default;
     ~DurableFile();
-    DurableFile(DurableFile&& other) noexcept;
-    DurableFile& operator=(DurableFile&& other) noexcept;
     DurableFile(const DurableFile&) = delete;
     DurableFile& operator=(const DurableFile&) = delete;
 

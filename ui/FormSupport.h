@@ -32,6 +32,11 @@ inline std::string ErrorMessage(const std::exception& e) {
     return e.what();
 }
 
+// "<type>:<message>", as a failed run reports an error and the journal records it.
+inline std::string ErrorText(const std::exception& e) {
+    return ErrorTypeName(e) + ":" + ErrorMessage(e);
+}
+
 // The error says that the connection to the server went.
 inline bool ConnectionLost(const std::exception& e) {
     const auto* err = dynamic_cast<const EFIBInterBaseError*>(&e);

@@ -43,7 +43,6 @@ class GoodsGridView : public QTableView {
   public:
     explicit GoodsGridView(QWidget* parent = nullptr);
     void SetGoodsModel(GoodsModel* model);
-    GoodsModel* Goods() const { return fModel; }
     int CurrentRow() const;
 
   signals:

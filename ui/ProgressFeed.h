@@ -29,11 +29,6 @@ class ProgressFeed {
     void SetMax(int value);
     void SetPosition(int value);
 
-    // As the logic set them.
-    int Min() const { return fMin; }
-    int Max() const { return fMax; }
-    int Position() const { return fPos; }
-
     // Steps of a full bar the operator can tell apart.
     static constexpr int kMostSteps = 100;
 

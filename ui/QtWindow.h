@@ -14,7 +14,6 @@
 #include "WindowSurface.h"
 
 class QComboBox;
-class QLineEdit;
 class QProgressBar;
 
 namespace rm {

@@ -168,6 +168,10 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
     {
         const SuspendedControls suspended(MemTableData);
         try {
+            // The rates cannot change during the run (both boxes are disabled); the statement
+            // keeps its parameters from one execution to the next, so only the item changes.
+            qApplyNDS.SetParamInt("NdsID", dsNDSSelectTarget.FieldAsInteger("NdsID"));
+            qApplyNDS.SetParamInt("SourceNdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
             while (!MemTableData.Eof()) {
                 if (fSetCancel) {
                     fSurface.ShowMessage("Операция прервана");
@@ -179,9 +183,7 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                 item.itemId = MemTableData.FieldAsInteger("ItemID");
                 item.name = MemTableData.FieldAsString("FullName");
                 try {
-                    qApplyNDS.SetParamInt("NdsID", dsNDSSelectTarget.FieldAsInteger("NdsID"));
                     qApplyNDS.SetParamInt("ItemID", item.itemId);
-                    qApplyNDS.SetParamInt("SourceNdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
                     qApplyNDS.ExecQuery();
                 } catch (const std::exception& e) {
                     // A commit cut off with the connection may have reached the database.
@@ -192,7 +194,7 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                     } else {
                         item.outcome = ItemOutcome::Failed;
                     }
-                    item.error = ErrorTypeName(e) + ":" + ErrorMessage(e);
+                    item.error = ErrorText(e);
                     Apply_Journal([&](IApplyJournal& j) { j.ItemDone(item); });
                     throw;
                 }
@@ -208,7 +210,7 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                 MemTableData.Next();
             }
         } catch (const std::exception& e) {
-            result.failure = ErrorTypeName(e) + ":" + ErrorMessage(e);
+            result.failure = ErrorText(e);
         } catch (...) {
             result.failure = "Exception:";
         }
@@ -240,7 +242,7 @@ void TRatemendForm::Apply_JournalNotice() {
 // Shows every row again, clears the run flag and reloads the goods list of the source rate. A
 // failed reload is not reported; the list keeps what it had.
 void TRatemendForm::Apply_ReloadEnding() {
-    TryQuietly([this] { MemTableData.SetFilter(""); });
+    Apply_ShortEnding();
     fIsRunProcess = false;
     // The reload clears it too, but a failed reload must not leave a cancel for the next run.
     fSetCancel = false;
