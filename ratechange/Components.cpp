@@ -17,6 +17,9 @@ RatemendComponents::RatemendComponents()
       dsNDSTargetCheck(Database, TrDefRead, "RatemendForm.dsNDSTargetCheck", sql::kRateCheck),
       qApplyNDS(Database, TrDefWrite, "RatemendForm.qApplyNDS", sql::kApplyNDS) {
     Database.SetDBParams(ParamLines(sql::kDBParams));
+    // An item's key names one row. A table where it names more (one without its primary key)
+    // must not have rows changed that nobody ticked: such an update is rolled back.
+    qApplyNDS.SetRowLimit(1);
 }
 
 void OpenAsTheWindow(fb::Database& db, const std::string& target) {

@@ -13,7 +13,9 @@ bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-std::int64_t TextAsInt64(std::string_view text) {
+// Decimal text with an optional sign, blanks around it allowed; false when it is not such text
+// or does not fit 64 bits.
+bool ParseInt64(std::string_view text, std::int64_t& out) {
     std::size_t b = 0;
     std::size_t e = text.size();
     while (b < e && IsBlank(text[b])) {
@@ -25,33 +27,39 @@ std::int64_t TextAsInt64(std::string_view text) {
     if (b < e && text[b] == '+') {
         ++b;  // from_chars takes a minus sign only
         if (b < e && text[b] == '-') {
-            return 0;
+            return false;
         }
     }
-    std::int64_t result = 0;
     const char* first = text.data() + b;
     const char* last = text.data() + e;
-    auto [ptr, ec] = std::from_chars(first, last, result);
-    if (ec != std::errc() || ptr != last || first == last) {
-        return 0;
-    }
-    return result;
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last && first != last;
 }
+
+std::int64_t TextAsInt64(std::string_view text) {
+    std::int64_t result = 0;
+    return ParseInt64(text, result) ? result : 0;
+}
+
+// 2^63 is exactly representable; anything at or beyond it does not fit.
+constexpr double kInt64Limit = 9223372036854775808.0;
 
 std::int64_t DoubleAsInt64(double d) {
     if (std::isnan(d)) {
         return 0;
     }
-    // 2^63 is exactly representable; anything at or beyond it does not fit.
-    constexpr double limit = 9223372036854775808.0;
-    if (d >= limit) {
+    if (d >= kInt64Limit) {
         return std::numeric_limits<std::int64_t>::max();
     }
-    if (d < -limit) {
+    if (d < -kInt64Limit) {
         return std::numeric_limits<std::int64_t>::min();
     }
     return static_cast<std::int64_t>(d);  // truncates toward zero
 }
+
+// Beyond 2^53 a double no longer holds every whole number: such a value may be another key
+// rounded.
+constexpr double kExactDoubleLimit = 9007199254740992.0;
 
 }  // namespace
 
@@ -91,6 +99,26 @@ std::int64_t ValueAsInt64(const ValueView& v) {
             return TextAsInt64(std::get<std::string_view>(v));
         default:
             return 0;
+    }
+}
+
+bool ExactInt64(const ValueView& v, std::int64_t& out) {
+    switch (v.index()) {
+        case 1:
+            out = std::get<std::int64_t>(v);
+            return true;
+        case 2: {
+            const double d = std::get<double>(v);
+            if (!(d >= -kExactDoubleLimit && d <= kExactDoubleLimit) || std::trunc(d) != d) {
+                return false;
+            }
+            out = static_cast<std::int64_t>(d);
+            return true;
+        }
+        case 3:
+            return ParseInt64(std::get<std::string_view>(v), out);
+        default:
+            return false;
     }
 }
 

@@ -49,6 +49,10 @@ inline bool IsNull(const ValueView& v) {
 // text parsed as a decimal integer (0 when it does not convert).
 std::int64_t ValueAsInt64(const Value& v);
 std::int64_t ValueAsInt64(const ValueView& v);
+// A key read exactly: true and the value when it is a whole number that fits 64 bits (an
+// integer, a floating-point or scaled value without a fraction, or decimal text); false for an
+// empty value and for anything a plain integer reading would have to cut or round.
+bool ExactInt64(const ValueView& v, std::int64_t& out);
 // Text reading: null -> "", numbers in decimal.
 std::string ValueAsString(const Value& v);
 std::string ValueAsString(const ValueView& v);

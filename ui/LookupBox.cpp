@@ -2,6 +2,18 @@
 
 namespace rm {
 
+namespace {
+
+std::string KeyRefusedText(const std::string& name, const Value& key) {
+    const std::string what =
+        IsNull(key) ? "нет кода"
+                    : "код " + ValueAsString(key) + " — не целое число или слишком велик";
+    return "Список ставок НДС не загружен: у ставки «" + name + "» " + what +
+           ". Утилита работает только со ставками, коды которых — целые числа.";
+}
+
+}  // namespace
+
 LookupBox::LookupBox(IWindowSurface& surface, Control control, fb::Dataset& list,
                      std::string keyField, std::string listField)
     : fSurface(surface),
@@ -13,11 +25,33 @@ LookupBox::LookupBox(IWindowSurface& surface, Control control, fb::Dataset& list
 void LookupBox::LoadEntries() {
     fKeys.clear();
     fNames.clear();
+    const int keyField = fList.FieldIndex(fKeyField);
     for (fList.First(); !fList.Eof(); fList.Next()) {
-        fKeys.push_back(fList.FieldAsInteger(fKeyField));
-        fNames.push_back(fList.FieldAsString(fListField));
+        // A key that is not a whole number would be cut to another rate's key by every later
+        // reading of it: such a list is refused whole.
+        std::int64_t key = 0;
+        const Value& value = fList.FieldValue(keyField);
+        const std::string name = fList.FieldAsString(fListField);
+        if (!ExactInt64(ViewOf(value), key)) {
+            fKeys.clear();
+            fNames.clear();
+            throw EDatabaseError(KeyRefusedText(name, value));
+        }
+        fKeys.push_back(key);
+        fNames.push_back(name);
     }
     fList.First();
+    fShownIndex = -1;
+    fShownText.clear();
+    fShownKey.reset();
+    fSurface.SetLookupItems(fControl, fNames);
+    fSurface.SetLookupShown(fControl, -1);
+}
+
+void LookupBox::Clear() {
+    fKeys.clear();
+    fNames.clear();
+    fValue.reset();
     fShownIndex = -1;
     fShownText.clear();
     fShownKey.reset();

@@ -23,6 +23,9 @@ class LookupBox {
     // the list back on its first row.
     void LoadEntries();
 
+    // No entries and no value, as before the first LoadEntries (the connection went).
+    void Clear();
+
     // Sets the value to a key. Equal to the value: nothing happens. Otherwise the key becomes
     // the value and, while the list is open, is looked up: when found, that row becomes the
     // list's current row and the box shows its name; when not, row and text stay.

@@ -8,6 +8,7 @@ namespace rm::fb {
 
 using namespace Firebird;
 using detail::QueryImpl;
+using detail::RaiseDatabaseError;
 
 Query::Query(Database& db, Transaction& tr, std::string componentPath, std::string sql)
     : fImpl(std::make_unique<QueryImpl>(db, tr, std::move(componentPath), std::move(sql))) {}
@@ -32,6 +33,12 @@ void Query::ExecQuery() {
     q.prepared.stmt->execute(&st, tra, q.prepared.inMeta.Get(), q.prepared.InData(), nullptr,
                              nullptr);
     const std::uint64_t rows = q.prepared.stmt->getAffectedRecords(&st);
+    if (q.rowLimit != 0 && rows > q.rowLimit) {
+        q.tr->RollbackQuietly();
+        RaiseDatabaseError(q.componentPath,
+                           "изменение отменено: затронуто строк: " + std::to_string(rows) +
+                               ", а допустимо не больше " + std::to_string(q.rowLimit));
+    }
     if (q.autoCommit) {
         try {
             q.tr->CommitOrRollback();
@@ -53,6 +60,10 @@ bool Query::CommitFailed() const {
 
 void Query::SetAutoCommit(bool on) {
     fImpl->autoCommit = on;
+}
+
+void Query::SetRowLimit(std::uint64_t rows) {
+    fImpl->rowLimit = rows;
 }
 
 }  // namespace rm::fb

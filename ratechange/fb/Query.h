@@ -37,6 +37,9 @@ class Query {
     // On by default. Off: a successful execution leaves its transaction open (tests use it to
     // hold a row locked from another attachment).
     void SetAutoCommit(bool on);
+    // The most rows one execution may change (0: no limit). An execution that changed more is
+    // rolled back and raises EDatabaseError: nothing of it is committed.
+    void SetRowLimit(std::uint64_t rows);
 
   private:
     std::unique_ptr<detail::QueryImpl> fImpl;

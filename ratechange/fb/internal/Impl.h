@@ -146,7 +146,8 @@ struct DatasetImpl : StatementPart, BlobSource {
 struct QueryImpl : StatementPart {
     using StatementPart::StatementPart;
     bool autoCommit = true;
-    bool commitFailed = false;  // the last execution ran, and its commit failed
+    bool commitFailed = false;   // the last execution ran, and its commit failed
+    std::uint64_t rowLimit = 0;  // the most rows an execution may change; 0: any
     std::uint64_t rowsAffected = 0;
 };
 
