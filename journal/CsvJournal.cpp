@@ -1,6 +1,7 @@
 #include "CsvJournal.h"
 
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 namespace rm {
@@ -12,6 +13,10 @@ namespace {
 const char* const kBom = "\xEF\xBB\xBF";
 const char* const kLineEnd = "\r\n";
 const char* const kFilePrefix = "Ratemend_";
+const char* const kMarkSuffix = ".pending";
+// The error column of an item whose commit was under way when its program ended.
+const char* const kInterruptedText =
+    "Программа завершилась во время сохранения позиции: изменена ли эта позиция, неизвестно";
 constexpr int kNameTries = 100;  // runs started within one second
 
 std::string TwoDigits(int v) {
@@ -39,6 +44,16 @@ std::string FileName(const journal::LocalTime& t, int attempt) {
 
 std::string FolderText(const fs::path& folder) {
     return folder.empty() ? std::string("(папка не определена)") : journal::Utf8FromPath(folder);
+}
+
+// What the operator is told at start of an item a run left in doubt. fields: its journal line.
+std::string InterruptedNotice(const std::vector<std::string>& fields, const std::string& file) {
+    const std::string name = fields.size() > 2 ? fields[2] : "";
+    const std::string id = fields.size() > 1 ? fields[1] : "";
+    return "Прошлая смена ставки НДС прервалась вместе с программой во время сохранения позиции «" +
+           name + "» (код " + id +
+           "): изменена ли эта позиция, неизвестно. Проверьте её ставку НДС. В журнале\r\n" + file +
+           "\r\nона отмечена как «неизвестно».";
 }
 
 }  // namespace
@@ -84,8 +99,15 @@ const char* OutcomeWord(ItemOutcome outcome) {
 
 CsvApplyJournal::CsvApplyJournal(std::vector<fs::path> folders) : fFolders(std::move(folders)) {}
 
+std::string CsvApplyJournal::ItemLine(const JournalItem& item, const char* outcome,
+                                      const std::string& error) const {
+    return CsvField(TimeText(journal::Now())) + ";" + std::to_string(item.itemId) + ";" +
+           CsvField(item.name) + ";" + fRateColumns + outcome + ";" + CsvField(error) + kLineEnd;
+}
+
 void CsvApplyJournal::RunStarted(const JournalRate& source, const JournalRate& target, int) {
     fOut.Close();
+    fMark.Remove();
     fFile.clear();
     fNotice = {};
     // The rate columns are the same on every line of the run.
@@ -94,7 +116,7 @@ void CsvApplyJournal::RunStarted(const JournalRate& source, const JournalRate& t
     std::vector<std::string> reasons;
     for (std::size_t i = 0; i < fFolders.size(); ++i) {
         std::string reason;
-        if (!CreateIn(fFolders[i], reason)) {
+        if (!CreateIn(i, reason)) {
             reasons.push_back(FolderText(fFolders[i]) + ": " + reason);
             continue;
         }
@@ -106,19 +128,18 @@ void CsvApplyJournal::RunStarted(const JournalRate& source, const JournalRate& t
         }
         return;
     }
-    if (!fToldNowhere) {
-        fToldNowhere = true;
-        fNotice.problem = true;
-        fNotice.text =
-            "Журнал смены ставки НДС не записан: ни в одну из его папок нельзя записать.";
-        for (const auto& r : reasons) {
-            fNotice.text += "\r\n" + r;
-        }
+    // No item of this run will be moved: each must be on record first.
+    fNotice.problem = true;
+    fNotice.text = "Журнал смены ставки НДС не записан: ни в одну из его папок нельзя записать.";
+    for (const auto& r : reasons) {
+        fNotice.text += "\r\n" + r;
     }
 }
 
-// A new file in the folder (made when missing) holding the byte-order mark and the header.
-bool CsvApplyJournal::CreateIn(const fs::path& folder, std::string& reason) {
+// A new file in the folder (made when missing) holding the byte-order mark and the header, and
+// its mark beside it.
+bool CsvApplyJournal::CreateIn(std::size_t index, std::string& reason) {
+    const fs::path& folder = fFolders[index];
     if (folder.empty()) {
         reason = "папка не определена";
         return false;
@@ -133,12 +154,14 @@ bool CsvApplyJournal::CreateIn(const fs::path& folder, std::string& reason) {
     for (int attempt = 1; attempt <= kNameTries; ++attempt) {
         const fs::path file = folder / journal::PathFromUtf8(FileName(now, attempt));
         if (fOut.CreateNew(file, reason)) {
-            if (!fOut.Append(std::string(kBom) + kJournalHeader + kLineEnd, reason)) {
+            if (!fOut.Append(std::string(kBom) + kJournalHeader + kLineEnd, reason) ||
+                !fMark.Create(PendingMarkOf(file), reason)) {
                 fOut.Close();
                 fs::remove(file, ec);
                 return false;
             }
             fFile = file;
+            fFolder = index;
             return true;
         }
         if (!fOut.Existed()) {
@@ -148,37 +171,185 @@ bool CsvApplyJournal::CreateIn(const fs::path& folder, std::string& reason) {
     return false;
 }
 
-void CsvApplyJournal::ItemDone(const JournalItem& item) {
-    if (!fOut.IsOpen()) {
-        return;
+bool CsvApplyJournal::GoOnElsewhere(const std::string& reason) {
+    const fs::path left = fFile;
+    const std::string leftText = journal::Utf8FromPath(left);
+    fOut.Close();
+    fMark.Remove();
+    for (std::size_t i = fFolder + 1; i < fFolders.size(); ++i) {
+        std::string why;
+        if (!CreateIn(i, why)) {
+            continue;
+        }
+        const std::string first = CsvField(TimeText(journal::Now())) + ";;" +
+                                  CsvField("Продолжение журнала " + leftText +
+                                           ": в него больше нельзя записать (" + reason + ")") +
+                                  ";;;;;;" + kLineEnd;
+        // The item of the mark stays marked across the move.
+        if (!fOut.Append(first, why) || (!fMarkLine.empty() && !fMark.Write(fMarkLine, why))) {
+            fOut.Close();
+            fMark.Remove();
+            continue;
+        }
+        fNotice.problem = true;
+        fNotice.text = "Журнал смены ставки НДС продолжен в файле\r\n" +
+                       journal::Utf8FromPath(fFile) + "\r\n\r\nВ файл " + leftText +
+                       " больше нельзя записать: " + reason + ".";
+        return true;
     }
-    const std::string line = CsvField(TimeText(journal::Now())) + ";" +
-                             std::to_string(item.itemId) + ";" + CsvField(item.name) + ";" +
-                             fRateColumns + OutcomeWord(item.outcome) + ";" + CsvField(item.error) +
-                             kLineEnd;
-    std::string reason;
-    if (!fOut.Append(line, reason)) {
-        Broken(reason);
-    }
+    fFile = left;
+    fNotice.problem = true;
+    fNotice.text = "Журнал смены ставки НДС нельзя больше записать: ни в файл " + leftText + " (" +
+                   reason + "), ни в другую его папку.";
+    return false;
 }
 
-// A write failed in the middle of a run: the file is closed (a torn line may end it) and the
-// operator is told that the record is incomplete.
-void CsvApplyJournal::Broken(const std::string& reason) {
-    fOut.Close();
-    fNotice.problem = true;
-    fNotice.text = "Журнал смены ставки НДС записан не полностью: " + reason +
-                   ".\r\nФайл: " + journal::Utf8FromPath(fFile);
+bool CsvApplyJournal::ItemSaving(const JournalItem& item) {
+    if (!fOut.IsOpen()) {
+        return false;
+    }
+    fMarkLine = ItemLine(item, OutcomeWord(ItemOutcome::Unknown), kInterruptedText);
+    std::string reason;
+    while (!fMark.Write(fMarkLine, reason)) {
+        if (!GoOnElsewhere(reason)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CsvApplyJournal::ItemDone(const JournalItem& item) {
+    if (!fOut.IsOpen()) {
+        return false;
+    }
+    const std::string line = ItemLine(item, OutcomeWord(item.outcome), item.error);
+    std::string reason;
+    while (!fOut.Append(line, reason)) {
+        if (!GoOnElsewhere(reason)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CsvApplyJournal::RunEnded() {
     fOut.Close();
+    fMark.Remove();
+    fMarkLine.clear();
 }
 
 JournalNotice CsvApplyJournal::TakeNotice() {
     JournalNotice n = std::move(fNotice);
     fNotice = {};
     return n;
+}
+
+namespace {
+
+// The journal's last whole line and how many bytes of the file end with it: a line cut short
+// at the end (its program ended while writing it) is not counted.
+bool LastLine(const fs::path& file, std::string& line, std::uint64_t& keep) {
+    std::string tail;
+    std::uint64_t size = 0;
+    if (!journal::ReadTail(file, 64 * 1024, tail, size)) {
+        return false;
+    }
+    const std::uint64_t tailStart = size - tail.size();
+    const auto end = tail.rfind(kLineEnd);
+    if (end == std::string::npos) {
+        line.clear();
+        keep = tailStart;
+        return true;
+    }
+    keep = tailStart + end + 2;
+    const auto before = tail.rfind(kLineEnd, end == 0 ? 0 : end - 1);
+    const std::size_t start = before == std::string::npos || before >= end ? 0 : before + 2;
+    line = tail.substr(start, end - start);
+    return true;
+}
+
+}  // namespace
+
+// Marks left by programs that ended during an item's commit: each mark's line goes into its
+// journal (unless the journal's last line names that item already: the program ended after
+// recording its outcome), then the mark goes.
+JournalNotice CsvApplyJournal::ResolveInterrupted() {
+    JournalNotice notice;
+    for (const fs::path& folder : fFolders) {
+        std::error_code ec;
+        if (folder.empty() || !fs::is_directory(folder, ec)) {
+            continue;
+        }
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            const std::string name = journal::Utf8FromPath(entry.path().filename());
+            if (name.rfind(kFilePrefix, 0) != 0 || name.size() < std::strlen(kMarkSuffix) ||
+                name.compare(name.size() - std::strlen(kMarkSuffix), std::string::npos,
+                             kMarkSuffix) != 0) {
+                continue;
+            }
+            std::string content;
+            if (!journal::ReadLeftMark(entry.path(), content)) {
+                continue;  // its program still runs
+            }
+            const fs::path file = fs::path(entry.path()).replace_extension();
+            const auto end = content.find(kLineEnd);
+            std::string last;
+            std::uint64_t keep = 0;
+            if (end != std::string::npos) {
+                const std::string line = content.substr(0, end + 2);
+                const std::vector<std::string> fields = SplitCsvLine(content.substr(0, end));
+                if (!LastLine(file, last, keep)) {
+                    continue;  // the journal cannot be read now: the mark waits
+                }
+                const std::vector<std::string> lastFields = SplitCsvLine(last);
+                const bool recorded =
+                    lastFields.size() > 1 && fields.size() > 1 && lastFields[1] == fields[1];
+                if (!recorded) {
+                    journal::DurableFile out;
+                    std::string reason;
+                    if (!out.OpenExisting(file, keep, reason) || !out.Append(line, reason)) {
+                        continue;
+                    }
+                    notice.problem = true;
+                    notice.text += (notice.text.empty() ? "" : "\r\n\r\n") +
+                                   InterruptedNotice(fields, journal::Utf8FromPath(file));
+                }
+            }
+            fs::remove(entry.path(), ec);
+        }
+    }
+    return notice;
+}
+
+fs::path PendingMarkOf(const fs::path& journalFile) {
+    fs::path mark = journalFile;
+    mark += kMarkSuffix;
+    return mark;
+}
+
+std::vector<std::string> SplitCsvLine(std::string_view line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                fields.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                fields.back() += c;
+            }
+        } else if (c == '"' && fields.back().empty()) {
+            quoted = true;
+        } else if (c == ';') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
 }
 
 std::vector<fs::path> DefaultJournalFolders() {

@@ -1,6 +1,9 @@
 // The run journal as CSV files that a Russian spreadsheet opens as they are: one file per run,
-// UTF-8 with a byte-order mark, ";" between fields, one line per item written to the disk right
-// after the item's commit or failure. No Qt here.
+// UTF-8 with a byte-order mark, ";" between fields, one line per item written right after the
+// item's commit or failure. Before each commit the item's line, as it would read were the
+// outcome never known ("неизвестно"), is put into a mark beside the file (<file>.pending); a
+// program that ends during the commit leaves the mark, and the next start moves its line into
+// the journal. No Qt here.
 #pragma once
 
 #include <filesystem>
@@ -31,25 +34,41 @@ class CsvApplyJournal : public IApplyJournal {
     explicit CsvApplyJournal(std::vector<std::filesystem::path> folders);
 
     void RunStarted(const JournalRate& source, const JournalRate& target, int total) override;
-    void ItemDone(const JournalItem& item) override;
+    bool ItemSaving(const JournalItem& item) override;
+    bool ItemDone(const JournalItem& item) override;
     void RunEnded() override;
     JournalNotice TakeNotice() override;
+    JournalNotice ResolveInterrupted() override;
 
-    // The file of the current or the last run; empty when that run has none.
+    // The file of the current or the last run; empty when that run has none. When the run's
+    // journal had to go on in another folder, the last of its files.
     const std::filesystem::path& File() const { return fFile; }
 
   private:
-    bool CreateIn(const std::filesystem::path& folder, std::string& reason);
-    void Broken(const std::string& reason);
+    bool CreateIn(std::size_t folder, std::string& reason);
+    // A write failed: the journal goes on in a new file in the next folder that takes one,
+    // opened by a line naming the file left; false when no folder does.
+    bool GoOnElsewhere(const std::string& reason);
+    std::string ItemLine(const JournalItem& item, const char* outcome,
+                         const std::string& error) const;
 
     std::vector<std::filesystem::path> fFolders;
+    std::size_t fFolder = 0;  // index in fFolders of the run's file
     journal::DurableFile fOut;
+    journal::PendingMark fMark;
     std::filesystem::path fFile;
     std::string fRateColumns;  // "source id;name;target id;name;" of the run
+    std::string fMarkLine;     // the line in the mark: the item being saved
     JournalNotice fNotice;
     bool fToldElsewhere = false;
     bool fToldNowhere = false;
 };
+
+// The fields of one line of a journal (without its line end), quotes taken off.
+std::vector<std::string> SplitCsvLine(std::string_view line);
+
+// The mark's file beside a journal file.
+std::filesystem::path PendingMarkOf(const std::filesystem::path& journalFile);
 
 // The journal's folders: Logs under the working directory, then the user's own folder.
 std::vector<std::filesystem::path> DefaultJournalFolders();

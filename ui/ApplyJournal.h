@@ -1,6 +1,8 @@
-// What the apply command tells a journal of its runs: the run's two rates and size, then each
-// item's outcome right after its commit (or its failure), then the run's end. The journal is the
-// accountant's record and the way back by hand; a journal that fails never fails the run.
+// What the apply command tells a journal of its runs: the run's two rates and size, then for each
+// item that it is about to be saved (before its commit) and its outcome right after the commit
+// (or its failure), then the run's end. The journal is the accountant's record and the way back
+// by hand: an item that cannot be put on record is not moved, and a run whose items can no longer
+// be recorded anywhere stops after the item in progress.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,15 @@ class IApplyJournal {
   public:
     virtual ~IApplyJournal() = default;
     virtual void RunStarted(const JournalRate& source, const JournalRate& target, int total) = 0;
-    virtual void ItemDone(const JournalItem& item) = 0;
+    // The item's update and commit come next. Whatever ends the program before ItemDone, the
+    // item is then on record as in doubt (ItemOutcome::Unknown). False: it cannot be recorded.
+    virtual bool ItemSaving(const JournalItem& item) = 0;
+    // The item's outcome. False: it cannot be recorded anywhere.
+    virtual bool ItemDone(const JournalItem& item) = 0;
     virtual void RunEnded() = 0;
+    // At start: the item of an earlier run that was being saved when its program ended goes
+    // into that run's journal as in doubt. Returns what the operator is to be told.
+    virtual JournalNotice ResolveInterrupted() { return {}; }
     // Asked once after each run; the window shows a non-empty notice in a box. A journal
     // decides itself how often the same thing is told.
     virtual JournalNotice TakeNotice() { return {}; }

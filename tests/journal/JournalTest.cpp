@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <regex>
 
 #include "CsvJournal.h"
@@ -108,30 +109,92 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
     EXPECT_EQ(ReadJournal(journal.File()).size(), 2u);
 }
 
-// The process dies (no clean end, no destructor) after the second item: both items are in
-// the file.
-TEST(CsvJournal, AKilledProcessLeavesEveryFinishedItem) {
-    const rmtest::TempDir tmp;  // removed by the parent: the child is killed
-    const fs::path& dir = tmp.path();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        auto* journal = new CsvApplyJournal({dir});
-        journal->RunStarted({0, "Без НДС"}, {20, "НДС 20%"}, 3);
-        journal->ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
-        journal->ItemDone({102, "Вода", ItemOutcome::Moved, ""});
-        ::raise(SIGKILL);
-        ::_exit(0);
+// The process dies (no clean end, no destructor) at some point of a run. Every item finished
+// before is in the file; the item whose commit was under way is named in the mark beside it, and
+// the next start puts it into the journal as in doubt, once. A mark whose program still runs is
+// left alone.
+TEST(CsvJournal, AProgramThatDiesLeavesItsItemInDoubtForTheNextStart) {
+    struct Case {
+        const char* what;
+        int saving;     // items put to saving before the death (the last may not be done)
+        int done;       // items done
+        bool tornTail;  // a piece of a line ends the file
+        std::vector<std::string> ids;       // item keys in the file after the next start
+        std::vector<std::string> outcomes;  // their outcomes
+        bool told;                          // the next start tells the operator
+    };
+    const Case cases[] = {
+        {"during the commit of item 3",
+         3,
+         2,
+         false,
+         {"101", "102", "103"},
+         {"изменён", "изменён", "неизвестно"},
+         true},
+        {"after item 2 is on record", 2, 2, false, {"101", "102"}, {"изменён", "изменён"}, false},
+        {"before the first commit", 1, 0, false, {"101"}, {"неизвестно"}, true},
+        {"with a line cut short", 2, 1, true, {"101", "102"}, {"изменён", "неизвестно"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const rmtest::TempDir tmp;
+        const fs::path& dir = tmp.path();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto* journal = new CsvApplyJournal({dir});
+            journal->RunStarted({0, "Без НДС"}, {20, "НДС 20%"}, 3);
+            const char* names[] = {"Хлеб", "Вода; 0,5 л", "Соль"};
+            for (int i = 0; i < c.saving; ++i) {
+                const rm::JournalItem item{101 + i, names[i], ItemOutcome::Moved, ""};
+                journal->ItemSaving(item);
+                if (i < c.done) {
+                    journal->ItemDone(item);
+                }
+            }
+            if (c.tornTail) {
+                std::ofstream(journal->File(), std::ios::app | std::ios::binary) << "12.12.2026 1";
+            }
+            ::raise(SIGKILL);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        auto files = JournalFiles(dir);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_TRUE(fs::exists(rm::PendingMarkOf(files[0])));
+
+        CsvApplyJournal next({dir});
+        const rm::JournalNotice notice = next.ResolveInterrupted();
+        EXPECT_EQ(!notice.text.empty(), c.told);
+        EXPECT_EQ(notice.problem, c.told);
+        if (c.told) {
+            EXPECT_NE(notice.text.find("(код " + c.ids.back() + ")"), std::string::npos)
+                << notice.text;
+        }
+        EXPECT_FALSE(fs::exists(rm::PendingMarkOf(files[0])));
+        EXPECT_TRUE(next.ResolveInterrupted().text.empty());  // once
+
+        const CsvRows rows = ReadJournal(files[0]);  // throws on a line cut short
+        ASSERT_EQ(rows.size(), c.ids.size() + 1);
+        for (std::size_t i = 0; i < c.ids.size(); ++i) {
+            EXPECT_EQ(rows[i + 1][1], c.ids[i]);
+            EXPECT_EQ(rows[i + 1][7], c.outcomes[i]);
+        }
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    const auto files = JournalFiles(dir);
-    ASSERT_EQ(files.size(), 1u);
-    const CsvRows rows = ReadJournal(files[0]);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1][1], "101");
-    EXPECT_EQ(rows[2][1], "102");
+
+    // A run in progress in this process: its mark is held, and another journal leaves it be.
+    const rmtest::TempDir tmp;
+    CsvApplyJournal live({tmp.path()});
+    live.RunStarted({0, "Без НДС"}, {20, "НДС 20%"}, 1);
+    live.ItemSaving({101, "Хлеб", ItemOutcome::Moved, ""});
+    EXPECT_TRUE(CsvApplyJournal({tmp.path()}).ResolveInterrupted().text.empty());
+    EXPECT_TRUE(fs::exists(rm::PendingMarkOf(live.File())));
+    live.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
+    live.RunEnded();
+    EXPECT_FALSE(fs::exists(rm::PendingMarkOf(live.File())));
+    EXPECT_EQ(ReadJournal(live.File()).size(), 2u);
 }
 
 TEST(CsvJournal, FoldersAreLogsInTheWorkingDirectoryThenTheUsersOwn) {
