@@ -16,6 +16,11 @@ inline constexpr unsigned kBoxWarning = mb::OK | mb::ICONWARNING | mb::DEFBUTTON
 inline constexpr unsigned kConfirmFirst = mb::OKCANCEL | mb::ICONWARNING | mb::DEFBUTTON2;  // 0x131
 inline constexpr unsigned kConfirmSecond = mb::OKCANCEL | mb::ICONERROR | mb::DEFBUTTON2;   // 0x111
 
+// Told once when the connection to the database goes; the window is then disconnected.
+inline constexpr const char* kConnectionLostText =
+    "Связь с базой данных потеряна. Списки ставок и товаров закрыты: чтобы продолжить, "
+    "подключитесь к базе данных заново кнопкой «...».";
+
 // The type name the operator sees ("EFIBInterBaseError", "EOSError", ...; "Exception" for an
 // error of no type of ours).
 inline std::string ErrorTypeName(const std::exception& e) {

@@ -53,8 +53,34 @@ void TRatemendForm::RunGuarded(const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Application_ShowException(e);
+        ReportFailure(e);
     }
+}
+
+bool TRatemendForm::ReportFailure(const std::exception& e) {
+    if (!ConnectionLost(e)) {
+        Application_ShowException(e);
+        return false;
+    }
+    fSurface.MessageBox(std::string(kConnectionLostText) + "\r\n" + ErrorMessage(e), "Ошибка",
+                        mb::OK | mb::ICONERROR);
+    Connection_Lost();
+    return true;
+}
+
+// The connection went: the rates, the goods and the attachment are let go with it, and the
+// window returns to the disconnected state, from which "..." connects again.
+void TRatemendForm::Connection_Lost() {
+    TryQuietly([this] { DataSets_UnLoad(); });
+    Database.Close();
+    cblNDSSelectSource.Clear();
+    cblNDSSelectTarget.Clear();
+    TryQuietly([this] {
+        fSurface.SetGridSource(nullptr);
+        MemTableData.Close();
+    });
+    fSurface.SetCaption(Control::eDBPath, "");
+    SetControlBDStatus(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -80,6 +106,14 @@ void TRatemendForm::FormShow() {
             fSurface.SetFocus(Control::cblNDSSelectSource);
         }
         fSurface.MessageBox(kStartupWarningText, kStartupWarningCaption, mb::OK | mb::ICONWARNING);
+        // An earlier run that ended with the program while an item was being saved.
+        JournalNotice interrupted;
+        if (fJournal != nullptr) {
+            TryQuietly([&] { interrupted = fJournal->ResolveInterrupted(); });
+        }
+        if (!interrupted.text.empty()) {
+            fSurface.MessageBox(interrupted.text, "Внимание", mb::OK | mb::ICONWARNING);
+        }
     });
 }
 
@@ -249,23 +283,40 @@ void TRatemendForm::LookupChosen(Control box, int index) {
 }
 
 void TRatemendForm::ChangeSelectedNDS() {
+    try {
+        Goods_Load();
+    } catch (...) {
+        // A load that failed leaves no goods: neither the rows read before the error nor the
+        // goods of the rate shown before may be ticked and moved.
+        TryQuietly([this] {
+            MemTableData.EmptyTable();
+            Goods_EnableControls(false);
+        });
+        throw;
+    }
+    Goods_EnableControls(MemTableData.RecordCount() > 0);
+    fSetCancel = false;
+    fIsRunProcess = false;
+}
+
+void TRatemendForm::Goods_Load() {
     // From the query to the last row copied the window shows that the goods list is loading. A
     // long copy handles pending messages now and then, so that the window paints meanwhile; the
     // window's other commands on the list wait until it is done (BusyWithTheList).
-    {
-        const FlagWhile loading(fIsLoading);
-        const GoodsLoadingShown shown(fSurface);
-        if (dsListItems.Active()) {
-            dsListItems.Close();
-        }
-        dsListItems.SetParamInt("NdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
-        dsListItems.Open();
-        dsListItems.First();
-        if (MemTableData.Active()) {
-            MemTableData.EmptyTable();
-        }
+    const FlagWhile loading(fIsLoading);
+    const GoodsLoadingShown shown(fSurface);
+    if (dsListItems.Active()) {
+        dsListItems.Close();
+    }
+    dsListItems.SetParamInt("NdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
+    dsListItems.Open();
+    dsListItems.First();
+    if (MemTableData.Active()) {
+        MemTableData.EmptyTable();
+    }
 
-        // Copy the goods into the list; the grid is redrawn once, when the copy is done.
+    // Copy the goods into the list; the grid is redrawn once, when the copy is done.
+    {
         const SuspendedControls suspended(MemTableData);
         MemTableData.Close();
         MemTableData.CreateFields(dsListItems.Fields());
@@ -278,18 +329,42 @@ void TRatemendForm::ChangeSelectedNDS() {
                 fSurface.ProcessMessages(MessagePace::WhenDue);
             }
         }
+        Goods_CheckKeys();
         MemTableData.First();
     }
-
     fSurface.SetGridSource(&MemTableData);
-    const bool hasRows = MemTableData.RecordCount() > 0;
+}
+
+// An item key that is not a whole number would be cut to another item's key when it is bound:
+// such a list is refused. Keys of an integer column need no look.
+void TRatemendForm::Goods_CheckKeys() {
+    const int field = MemTableData.FieldIndex("ItemID");
+    if (field < 0 || IsIntegerType(MemTableData.Fields()[static_cast<std::size_t>(field)].type)) {
+        return;
+    }
+    const int name = MemTableData.FieldIndex("FullName");
+    for (int i = 0; i < MemTableData.ShownCount(); ++i) {
+        std::int64_t key = 0;
+        const Value value = MemTableData.ShownValue(i, field);
+        if (!ExactInt64(ViewOf(value), key)) {
+            const std::string item =
+                name < 0 ? "" : ValueAsString(MemTableData.ShownValue(i, name));
+            throw EDatabaseError("Список товаров не загружен: у товара «" + item + "» код " +
+                                 ValueAsString(value) +
+                                 " — не целое число или слишком велик. Утилита работает только "
+                                 "с товарами, коды которых — целые числа.");
+        }
+    }
+}
+
+// The goods-list rule: the grid, "Применить" and the three selection buttons are usable only
+// over a list that has rows.
+void TRatemendForm::Goods_EnableControls(bool hasRows) {
     fSurface.SetEnabled(Control::GridItems, hasRows);
     fSurface.SetEnabled(Control::bApplyChangeNDS, hasRows);
     fSurface.SetEnabled(Control::bbSelAll, hasRows);
     fSurface.SetEnabled(Control::bbSelEmpty, hasRows);
     fSurface.SetEnabled(Control::bbSelInvert, hasRows);
-    fSetCancel = false;
-    fIsRunProcess = false;
 }
 
 // While a run, a selection walk or a load goes through the goods list, the window's other commands

@@ -2,6 +2,7 @@
 // list, selection and apply commands. Touches controls only through IWindowSurface.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,10 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     // caption the application title) and work goes on.
     void RunGuarded(const std::function<void()>& fn);
     void Application_ShowException(const std::exception& e);
+    // Shows a failure: a lost connection in a box of its own, after which the window lets the
+    // connection go (Connection_Lost); any other error in the standard error box. Returns
+    // whether the connection was lost.
+    bool ReportFailure(const std::exception& e);
     const std::string& AppTitle() const { return fAppTitle; }
 
     // IWindowEvents
@@ -58,6 +63,9 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     void DataSets_UnLoad();
     void cblNDSSelectSourceChange();
     void ChangeSelectedNDS();
+    // The connection went: rates, goods and the attachment are let go, and the window is in the
+    // disconnected state.
+    void Connection_Lost();
 
     // Where the apply command records its runs (nullptr: nowhere). Not owned.
     void SetJournal(IApplyJournal* journal) { fJournal = journal; }
@@ -82,7 +90,7 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     bool BusyWithTheList() const;
     // The apply command, step by step: the checks and confirmations say how it ends; the run
     // says what it committed; then one of the two endings.
-    enum class ApplyStart { Run, ReloadEnding, ShortEnding };
+    enum class ApplyStart { Run, ReloadEnding, ShortEnding, Lost };
     struct ApplyRunResult {
         int moved = 0;        // items committed at the target rate
         int skipped = 0;      // items changed or deleted by someone else since the list was loaded
@@ -90,18 +98,27 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
         // The item whose commit was cut off with the connection: it may or may not be moved.
         std::string inDoubt;
         std::int64_t inDoubtId = 0;
+        bool connectionLost = false;  // the error that broke the run off says so
+        bool journalStopped = false;  // the journal could keep no record: the run stopped
+        // The item moved whose outcome the journal could not keep (journalStopped).
+        std::string unrecorded;
+        std::int64_t unrecordedId = 0;
     };
+    void Goods_Load();
+    void Goods_CheckKeys();
+    void Goods_EnableControls(bool hasRows);
     void ApplyChangeNDS();
     ApplyStart Apply_Check(const std::string& sourceName, const std::string& targetName,
                            int& total);
     bool Apply_TargetRateExists();
     ApplyRunResult Apply_Run();
-    void Apply_Report(const ApplyRunResult& run, int total);
-    void Apply_ReloadEnding();
+    void Apply_Report(const ApplyRunResult& run, int total, const std::exception_ptr& reloadError);
+    std::exception_ptr Apply_ReloadEnding();
     void Apply_ShortEnding();
     template <typename Fn>
     void Apply_Journal(Fn&& record);
-    void Apply_JournalNotice();
+    template <typename Fn>
+    bool Apply_JournalKeeps(Fn&& record);
     void ShowConnectError(const std::exception& e);
 
     IWindowSurface& fSurface;

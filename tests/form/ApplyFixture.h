@@ -31,8 +31,13 @@ enum class Via { Embedded, Server };
 // Records what the apply command tells its journal.
 struct RecordingJournal : IApplyJournal {
     void RunStarted(const JournalRate&, const JournalRate&, int) override {}
-    void ItemDone(const JournalItem& item) override {
+    bool ItemSaving(const JournalItem& item) override {
+        saving.push_back(item.itemId);
+        return true;
+    }
+    bool ItemDone(const JournalItem& item) override {
         items.push_back(std::to_string(item.itemId) + ":" + OutcomeName(item.outcome));
+        return true;
     }
     void RunEnded() override {}
     static const char* OutcomeName(ItemOutcome o) {
@@ -49,6 +54,7 @@ struct RecordingJournal : IApplyJournal {
         return "?";
     }
     std::vector<std::string> items;
+    std::vector<std::int64_t> saving;  // ItemSaving, in order
 };
 
 struct ApplyFixture : FormFixture {

@@ -32,7 +32,9 @@ inline void ExpectDisconnected(FormFixture& f) {
     EXPECT_FALSE(f.s.State(Control::cblNDSSelectSource).enabled);
     EXPECT_FALSE(f.s.State(Control::bApplyChangeNDS).enabled);
     EXPECT_EQ(f.s.State(Control::bApplyChangeNDS).caption, "Применить");
-    EXPECT_TRUE(f.s.lookupItems.empty());
+    for (const auto& [box, names] : f.s.lookupItems) {
+        EXPECT_TRUE(names.empty()) << ControlName(box) << " lists rates";
+    }
 }
 
 }  // namespace rm::test

@@ -184,7 +184,7 @@ TEST(FormApply, NeverLoadedListIsLoadedForTheFirstRateWithoutAMessage) {
     EXPECT_EQ(f.ListedIds(), (Ids{201, 202, 203}));
 }
 
-TEST(FormApply, CancelIsNotCarriedIntoTheNextRunWhenTheReloadFails) {
+TEST(FormApply, CancelIsNotCarriedIntoTheNextRunWhenTheReloadFailsAndTheFailureIsShown) {
     ApplyFixture f;
     f.Tick({0, 1});
     int item = 0;
@@ -196,7 +196,11 @@ TEST(FormApply, CancelIsNotCarriedIntoTheNextRunWhenTheReloadFails) {
         }
     };
     f.form.bApplyChangeNDSClick();
-    EXPECT_EQ(f.s.boxes.size(), 2u);  // the two confirmations; the failed reload is silent
+    // The two confirmations, then the failed reload in the standard error box.
+    ASSERT_EQ(f.s.boxes.size(), 3u);
+    EXPECT_EQ(f.s.boxes[2].caption, "Ratemend");
+    EXPECT_EQ(f.s.boxes[2].flags, 0x10u);
+    EXPECT_EQ(f.ListedIds(), Ids{});  // a failed load leaves no goods to tick
     EXPECT_FALSE(f.form.SetCancel());
     EXPECT_FALSE(f.form.IsRunProcess());
     EXPECT_EQ(f.Rate(20), (Ids{101, 102, 301, 302}));

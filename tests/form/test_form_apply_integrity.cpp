@@ -1,6 +1,7 @@
 // The apply command where the database does not simply take every update: a commit refused by
 // the database, items changed by someone else since the list was loaded, a target rate deleted
-// meanwhile, item keys wider than 32 bits.
+// meanwhile, item keys wider than 32 bits, an update that would touch more than its row, keys
+// that are not whole numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@ using rm::test::ApplyFixture;
 using rm::test::ExecSql;
 using rm::test::GoodsSql;
 using rm::test::Ids;
+using rm::test::IdsOfRate;
 using rm::test::RefuseOneCommitOf;
 using rm::test::Via;
 
@@ -141,4 +143,81 @@ TEST(FormApplyIntegrity, ADeletedTargetRateStopsTheRunBeforeItStarts) {
     EXPECT_EQ(std::count(f.s.calls.begin(), f.s.calls.end(), "SetVisible(pbChangeProgress,1)"), 0);
     EXPECT_EQ(f.Ticks(), (Ids{0, 0, 0, 0, 0}));  // reloaded
     EXPECT_FALSE(f.form.IsRunProcess());
+}
+
+// A goods table without its primary key holds item 105 twice, once in a group the list does not
+// show. Ticking the listed one must not move the other: the update touches two rows, so it is
+// rolled back and the item fails with a text that says why.
+TEST(FormApplyIntegrity, AnUpdateOfMoreThanOneRowIsRolledBack) {
+    const std::string noKey =
+        "recreate table \"dcItems\" (\"ItemID\" integer, \"Name\" varchar(100), \"FullName\" "
+        "varchar(255), \"NdsID\" integer, \"ItemsGrpID\" integer, \"UnitID\" integer);\n" +
+        GoodsSql() +
+        "insert into \"dcItems\" values (105, 'Сахар', 'Сахар на складе', 0, 99, 1);\n";
+    ApplyFixture f(Via::Embedded, noKey);
+    rm::test::RecordingJournal journal;
+    f.form.SetJournal(&journal);
+    ASSERT_EQ(f.ListedIds(), (Ids{101, 102, 103, 104, 105}));
+    f.Tick({3, 4});
+    f.form.bApplyChangeNDSClick();
+
+    EXPECT_EQ(journal.items, (std::vector<std::string>{"104:moved", "105:failed"}));
+    ASSERT_TRUE(
+        f.ErrorBoxStartsWith("Смена ставки НДС прервана из-за ошибки. Изменено позиций: 1 из 2.\r\n"
+                             "EDatabaseError:qApplyNDS: изменение отменено: затронуто строк: 2"));
+    EXPECT_EQ(f.Rate(20), (Ids{104, 301, 302}));
+    EXPECT_EQ(f.Rate(0), (Ids{101, 102, 103, 105, 105}));
+    EXPECT_FALSE(f.form.TrDefWrite.Active());
+}
+
+// Keys that are not whole numbers, of a rate or of an item: a list holding one is refused when it
+// loads, with a box that names it, so that no key is ever read, listed or written rounded.
+TEST(FormApplyIntegrity, KeysThatAreNotWholeNumbersAreRefusedWhenTheListsLoad) {
+    const std::string numericRates =
+        "recreate table \"dcNds\" (\"NdsID\" numeric(9, 1) not null primary key, \"Name\" "
+        "varchar(50), \"Tax\" numeric(15, 2));\n"
+        "insert into \"dcNds\" values (0, 'Без НДС', 0);\n"
+        "insert into \"dcNds\" values (10, 'НДС 10%', 10);\n"
+        "insert into \"dcNds\" values (10.5, 'НДС 10,5%', 10.5);\n"
+        "insert into \"dcItemsGrps\" values (1, 'Продукты');\n"
+        "insert into \"dcItems\" values (101, 'Хлеб', 'Хлеб', 10, 1, 1);\n";
+    const std::string numericItems =
+        "recreate table \"dcItems\" (\"ItemID\" numeric(9, 1) not null primary key, \"Name\" "
+        "varchar(100), \"FullName\" varchar(255), \"NdsID\" integer, \"ItemsGrpID\" integer, "
+        "\"UnitID\" integer);\n"
+        "insert into \"dcNds\" values (0, 'Без НДС', 0);\n"
+        "insert into \"dcNds\" values (20, 'НДС 20%', 20);\n"
+        "insert into \"dcItemsGrps\" values (1, 'Продукты');\n"
+        "insert into \"dcItems\" values (5, 'Соль', 'Соль', 0, 1, 1);\n"
+        "insert into \"dcItems\" values (5.5, 'Хлеб', 'Хлеб', 0, 1, 1);\n";
+    struct Case {
+        const char* what;
+        std::string sql;
+        std::string box;  // the start of the one box after connecting
+        bool ratesListed;
+    };
+    const Case cases[] = {
+        {"a rate key of 10.5", numericRates,
+         "Ratemend|Список ставок НДС не загружен: у ставки «НДС 10,5%» код 10.5 — не целое число",
+         false},
+        {"an item key of 5.5", numericItems,
+         "Ratemend|Список товаров не загружен: у товара «Хлеб» код 5.5 — не целое число", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rm::test::FormFixture f(c.sql, "keys");
+        f.StartEmbedded();
+        const auto lines = f.s.BoxLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind(c.box, 0), 0u) << lines[0];
+        EXPECT_EQ(!f.s.lookupItems[Control::cblNDSSelectSource].empty(), c.ratesListed);
+        // No goods to tick: the apply and selection buttons stay off or do nothing.
+        if (f.form.MemTableData.Active()) {
+            EXPECT_EQ(f.form.MemTableData.RecordCount(), 0);
+            EXPECT_FALSE(f.s.State(Control::bApplyChangeNDS).enabled);
+        }
+        EXPECT_EQ(IdsOfRate(f.dbPath, 20).size() + IdsOfRate(f.dbPath, 0).size() +
+                      IdsOfRate(f.dbPath, 10).size(),
+                  c.ratesListed ? 2u : 1u);
+    }
 }

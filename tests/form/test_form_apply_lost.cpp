@@ -1,6 +1,7 @@
-// The connection lost while an item's commit is on its way: a server of this test's own is
-// killed while the commit waits in the database, so the reply never comes and whether the item
-// was moved cannot be known.
+// The connection lost: a server of this test's own is killed while an item's commit waits in the
+// database, so the reply never comes and whether the item was moved cannot be known; or between
+// two commands. Either way the window says so once, lets the connection go and can connect again
+// through "..." (a plain "host:path" reaches the shared private server here).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,14 +12,20 @@
 #include <thread>
 
 #include "ApplyFixture.h"
+#include "ConnectChecks.h"
+#include "FormSupport.h"
 #include "ScopedEnv.h"
+#include "Utils.h"
 
+using rm::Control;
 using rm::test::ApplyFixture;
 using rm::test::EnvOrEmpty;
 using rm::test::GoodsSql;
 using rm::test::Ids;
 using rm::test::IdsOfRate;
 using rm::test::Via;
+
+static const bool kDefaultPortIsTheServers = rm::test::UseServerPortForDefault();
 
 namespace {
 
@@ -119,13 +126,50 @@ TEST(FormApplyLost, AConnectionLostDuringACommitNamesTheItemInDoubt) {
         "«Соль полное» (код 103). Изменена ли эта позиция, неизвестно: проверьте её ставку НДС "
         "после нового подключения. Изменено позиций до неё: 2 из 4.\r\n"
         "EFIBInterBaseError:RatemendForm.TrDefWrite:"));
+    EXPECT_NE(f.s.boxes[2].text.find(rm::form::kConnectionLostText), std::string::npos);
     EXPECT_FALSE(f.form.IsRunProcess());
     // The write transaction went with the connection: nothing of it is left for a next run.
     EXPECT_FALSE(f.form.TrDefWrite.Active());
+    // Nothing is left of the connection: no rates, no goods to tick and move, "..." usable.
+    rm::test::ExpectDisconnected(f);
+    EXPECT_FALSE(f.form.MemTableData.Active());
+    EXPECT_EQ(f.s.gridSource, nullptr);
 
     // With the server gone, the file is read as it was left: the two items before the one in
     // doubt are moved, and that one's commit did not finish.
     server.Stop();
     EXPECT_EQ(IdsOfRate(f.dbPath, 20), (Ids{101, 102, 301, 302}));
     EXPECT_EQ(IdsOfRate(f.dbPath, 0), (Ids{103, 104, 105}));
+}
+
+// The server goes away between two commands: the next request that fails tells the operator once,
+// the window is disconnected, and "..." connects again without a restart.
+TEST(FormApplyLost, ALostConnectionDisconnectsTheWindowAndDotsConnectsAgain) {
+    ASSERT_TRUE(kDefaultPortIsTheServers);
+    SpareServer server;
+    if (!server.started) {
+        GTEST_SKIP() << "no spare server (RATEMEND_SPARE_SERVER_* and the script are set by ctest)";
+    }
+    ApplyFixture f(Via::Server, GoodsSql(), server.Address());
+    f.Tick({0, 1});
+    server.Kill();
+    f.s.boxes.clear();
+    f.form.LookupChosen(Control::cblNDSSelectSource,
+                        f.EntryOf(Control::cblNDSSelectSource, "  НДС 10%  "));
+    ASSERT_EQ(f.s.boxes.size(), 1u);
+    EXPECT_EQ(f.s.boxes[0].caption, "Ошибка");
+    EXPECT_EQ(f.s.boxes[0].flags, 0x10u);
+    EXPECT_EQ(f.s.boxes[0].text.rfind(rm::form::kConnectionLostText, 0), 0u) << f.s.boxes[0].text;
+    rm::test::ExpectDisconnected(f);
+    EXPECT_FALSE(f.form.MemTableData.Active());
+
+    // Nothing of the old connection gets in the way: the file, now served by the shared
+    // server, is picked with "..." and the window is connected again, its rates and goods read.
+    server.Stop();
+    f.s.boxes.clear();
+    f.s.fileAnswers = {f.dbPath};
+    f.form.bDBChangePathClick();
+    EXPECT_TRUE(f.s.boxes.empty()) << f.s.BoxLines().front();
+    rm::test::ExpectConnected(f, rm::GetComputerNetName() + ":" + f.dbPath);
+    EXPECT_EQ(f.ListedIds(), (Ids{101, 102, 103, 104, 105}));
 }
