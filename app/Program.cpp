@@ -5,10 +5,13 @@
 #include "Program.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 
 #include "CsvJournal.h"
+#include "FbAccess.h"
 #include "MessageBox.h"
 #include "QtWindow.h"
 #include "RatemendForm.h"
@@ -46,6 +49,21 @@ class RatemendApplication : public QApplication {
         }
     }
 };
+
+// The program ended from inside its message loop by exit(): the window system went away (Qt's
+// platform layer then ends the process). Before the client library's own exit handlers run, the
+// program ends as the system asks it to: no box is shown any more, a run's journal is closed
+// (the loop runs between two items: the item before is on record), the database is detached,
+// and the process ends without the handlers that would find it half torn down.
+std::function<void()>* gEndInsideExit = nullptr;
+
+void EndInsideExit() {
+    if (gEndInsideExit != nullptr) {
+        (*gEndInsideExit)();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
 
 }  // namespace
 
@@ -87,6 +105,15 @@ int RunRatemend(int& argc, char** argv,
         QCoreApplication::exit(0);
     });
 
+    std::function<void()> endInsideExit = [&] {
+        window.EndSession();
+        form.FormEndSession();
+        journal.RunEnded();
+        form.FormDestroy();
+    };
+    gEndInsideExit = &endInsideExit;
+    fb::SetExitHook(&EndInsideExit);
+
     if (drive) {
         drive(window, form);
     }
@@ -99,6 +126,7 @@ int RunRatemend(int& argc, char** argv,
     }
 
     window.hide();
+    gEndInsideExit = nullptr;  // from here on the program ends the usual way
     form.FormDestroy();
     // The goods list belongs to the logic and goes before the window.
     window.SetEvents(nullptr);

@@ -1,5 +1,6 @@
-// The platform parts of Termination: on Linux the held-back signals, read through a signal
-// descriptor; on Windows the end of the session, which Qt reports from the end-session messages.
+// The platform parts of Termination: on Linux the held-back signals (SIGTERM, SIGINT, SIGHUP,
+// SIGQUIT), read through a signal descriptor; on Windows the end of the session, which Qt reports
+// from the end-session messages.
 #include "Termination.h"
 
 #ifdef _WIN32
@@ -23,6 +24,9 @@ sigset_t EndSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
+    // The terminal or the session went away, or the quit key of a terminal.
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGQUIT);
     return set;
 }
 

@@ -1,4 +1,5 @@
-// Ends the program when the system asks it to: a termination signal (SIGTERM, SIGINT) on Linux,
+// Ends the program when the system asks it to: a termination signal (SIGTERM, SIGINT, SIGHUP,
+// SIGQUIT) on Linux,
 // the end of the session (log-off, shut-down) on Windows. Every platform call of it lives in
 // Termination.cpp, one part a platform.
 //

@@ -3,6 +3,8 @@
 #include "Database.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 
 #include "internal/Impl.h"
 
@@ -36,6 +38,24 @@ std::vector<std::uint8_t> AttachParameterBlock(const std::vector<std::string>& l
         dpb.insert(dpb.end(), value.begin(), value.begin() + static_cast<std::ptrdiff_t>(length));
     }
     return dpb;
+}
+
+namespace {
+
+std::atomic<void (*)()> gExitHook{nullptr};
+std::atomic_flag gExitHookRan = ATOMIC_FLAG_INIT;
+
+void RunExitHook() {
+    void (*hook)() = gExitHook.load();
+    if (hook != nullptr && !gExitHookRan.test_and_set()) {
+        hook();
+    }
+}
+
+}  // namespace
+
+void SetExitHook(void (*hook)()) {
+    gExitHook.store(hook);
 }
 
 Database::Database(std::string componentPath)
@@ -99,6 +119,9 @@ void Database::Open() {
     auto st = d.StatusFor(d.componentPath);
     d.att = detail::Ref<IAttachment>(client.provider->attachDatabase(
         &st, d.dbName.c_str(), static_cast<unsigned>(dpb.size()), dpb.data()));
+    // Handlers run in the reverse order of their registration: after this one, the hook runs
+    // before every exit handler the library has registered so far.
+    std::atexit(&RunExitHook);
 }
 
 void Database::Close() {

@@ -17,6 +17,13 @@ struct DatabaseImpl;
 struct Access;
 }  // namespace detail
 
+// Sets what runs when the process ends through exit() while the client library is loaded,
+// before the library's own exit handlers: they shut the library down and, with attachments still
+// open (the program ended from inside its message loop, say), may crash doing it. The hook may
+// end the process itself. Registered anew after every attach, since an attach may load more of
+// the library (its providers), each with exit handlers of its own; the hook runs at most once.
+void SetExitHook(void (*hook)());
+
 // Default client library file name of this platform.
 const char* DefaultLibraryName();  // "libfbclient.so.2" on Linux, "fbclient.dll" on Windows
 

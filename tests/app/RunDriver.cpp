@@ -2,9 +2,11 @@
 // does, answers every box with OK, and once the window is up either rests or runs the apply
 // command over every goods item of the preselected rate toward "НДС 20%". The process sends
 // itself the termination signal named on its command line: at rest once the window is up; in a
-// run when the progress bar reaches item 2, so that item 2 is the item in progress.
+// run when the progress bar reaches item 2, so that item 2 is the item in progress. In "display"
+// mode it kills its X server (the process named) instead, at the same point of a run.
 //
 //   ratemend_driver rest|run SIGNAL-NUMBER
+//   ratemend_driver display XVFB-PID
 #include <unistd.h>
 #include <QApplication>
 #include <QComboBox>
@@ -46,8 +48,10 @@ void Click(rm::QtWindow& window, rm::Control c) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const int sig = argc > 2 ? std::atoi(argv[2]) : 0;
-    if ((mode != "rest" && mode != "run") || sig <= 0) {
-        std::fprintf(stderr, "usage: ratemend_driver rest|run SIGNAL-NUMBER\n");
+    if ((mode != "rest" && mode != "run" && mode != "display") || sig <= 0) {
+        std::fprintf(stderr,
+                     "usage: ratemend_driver rest|run SIGNAL-NUMBER\n"
+                     "       ratemend_driver display XVFB-PID\n");
         return 2;
     }
     return rm::RunRatemend(argc, argv, [mode, sig](rm::QtWindow& window, rm::TRatemendForm&) {
@@ -71,13 +75,18 @@ int main(int argc, char** argv) {
             const int index = target->findText(QStringLiteral("НДС 20%"));
             target->setCurrentIndex(index);
             emit target->activated(index);
-            QObject::connect(window.ProgressBar(), &QProgressBar::valueChanged, [sig](int value) {
-                static bool sent = false;
-                if (value == 2 && !sent) {
-                    sent = true;
-                    ::kill(::getpid(), sig);
-                }
-            });
+            QObject::connect(window.ProgressBar(), &QProgressBar::valueChanged,
+                             [mode, sig](int value) {
+                                 static bool sent = false;
+                                 if (value == 2 && !sent) {
+                                     sent = true;
+                                     if (mode == "display") {
+                                         ::kill(sig, SIGKILL);  // the display goes
+                                     } else {
+                                         ::kill(::getpid(), sig);
+                                     }
+                                 }
+                             });
             Click(window, rm::Control::bbSelAll);
             Click(window, rm::Control::bApplyChangeNDS);
         });

@@ -1,21 +1,24 @@
-// The program ended by the system, as processes on a real database (the embedded engine): the
-// real program signalled from outside while it starts up, and a driver of the same program
-// (RunDriver.cpp) that signals itself at rest and in the middle of a run. Each must end with
-// exit status 0, its attachment detached (a disconnect trigger counts it), and exactly the items
-// finished before the signal moved.
+// The program ended by the system, as processes on a real database: the real program signalled
+// from outside while it starts up, and a driver of the same program (RunDriver.cpp) that signals
+// itself at rest and in the middle of a run, or whose display goes away in the middle of a run
+// (its X server killed). Each must end with exit status 0, its attachment detached (a disconnect
+// trigger counts it), exactly the items finished before the end moved, and the journal saying so.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "Components.h"
+#include "CsvRead.h"
 #include "RateReads.h"
 #include "Statements.h"
 #include "TestDb.h"
@@ -60,8 +63,10 @@ Ids Column(const std::string& db, const std::string& sql) {
     return values;
 }
 
-// Started in `dir`, with every signal at its default and none held back.
-pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& dir) {
+// Started in `dir`, with every signal at its default and none held back; `env`, when given,
+// instead of this process's environment.
+pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+            const std::vector<std::string>& env = {}) {
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const auto& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -75,13 +80,20 @@ pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const 
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+        sigaddset(&defaults, sig);
+    }
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> envp;
+    for (const auto& e : env) {
+        envp.push_back(const_cast<char*>(e.c_str()));
+    }
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(),
+                               env.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return rc == 0 ? pid : -1;
@@ -124,6 +136,41 @@ std::string Describe(int status) {
     return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
+// The item keys the journals in dir/Logs record as moved, and whether a mark of an item being
+// saved is left beside them.
+Ids JournaledMoves(const std::string& dir, bool& markLeft) {
+    Ids moved;
+    markLeft = false;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir + "/Logs", ec)) {
+        markLeft = markLeft || e.path().extension() == ".pending";
+    }
+    for (const auto& file : rm::test::JournalFiles(dir + "/Logs")) {
+        const auto rows = rm::test::ReadJournal(file);
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i].at(7) == "изменён") {
+                moved.push_back(std::stoll(rows[i].at(1)));
+            }
+        }
+    }
+    return moved;
+}
+
+// A product database of 101..105 at rate 0, and Net/ConnectionInfo.ini naming it through
+// `server` ("HOST/PORT"; empty: the embedded engine). Returns the target.
+std::string MakeProduct(const std::string& dir, const std::string& server) {
+    const std::string db = dir + "/product.fdb";
+    rm::test::CreateProductDb(db, kSeed);
+    fs::create_directories(dir + "/Net");
+    std::ofstream ini(dir + "/Net/ConnectionInfo.ini");
+    ini << "[Connect]\n";
+    if (!server.empty()) {
+        ini << "Server=" << server << "\n";
+    }
+    ini << "Database=" << db << "\n";
+    return server.empty() ? db : server + ":" + db;
+}
+
 }  // namespace
 
 TEST(Termination, TheProgramEndsCleanlyWhenTheSystemAsks) {
@@ -141,20 +188,21 @@ TEST(Termination, TheProgramEndsCleanlyWhenTheSystemAsks) {
     };
     const std::string term = std::to_string(SIGTERM);
     const std::string intr = std::to_string(SIGINT);
+    const std::string hup = std::to_string(SIGHUP);
+    const std::string quit = std::to_string(SIGQUIT);
     const Case cases[] = {
         {"the program starting up, SIGTERM", app, {}, SIGTERM, {}},
         {"the program starting up, SIGINT", app, {}, SIGINT, {}},
         {"at rest, SIGTERM", driver, {"rest", term}, SIGTERM, {}},
         {"in a run, at item 2 of 5, SIGTERM", driver, {"run", term}, SIGTERM, {101, 102}},
         {"in a run, at item 2 of 5, SIGINT", driver, {"run", intr}, SIGINT, {101, 102}},
+        {"in a run, at item 2 of 5, SIGHUP", driver, {"run", hup}, SIGHUP, {101, 102}},
+        {"in a run, at item 2 of 5, SIGQUIT", driver, {"run", quit}, SIGQUIT, {101, 102}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string dir = rm::test::MakeTempDir("termination");
-        const std::string db = dir + "/product.fdb";
-        rm::test::CreateProductDb(db, kSeed);
-        fs::create_directories(dir + "/Net");
-        std::ofstream(dir + "/Net/ConnectionInfo.ini") << "[Connect]\nDatabase=" << db << "\n";
+        const std::string db = MakeProduct(dir, "");
         // Each count is read before its own attachment detaches: the program's detach makes
         // the second count exceed the first by two.
         const auto Detached = [&db] {
@@ -185,6 +233,70 @@ TEST(Termination, TheProgramEndsCleanlyWhenTheSystemAsks) {
             }
         }
         EXPECT_EQ(IdsOfRate(db, 0), rest);
+        bool markLeft = true;
+        EXPECT_EQ(JournaledMoves(dir, markLeft), c.moved);
+        EXPECT_FALSE(markLeft);
         fs::remove_all(dir);
     }
+}
+
+// The display goes away in the middle of a run (the session ends, the X server dies): Qt then
+// ends the process from inside its message loop. Through a server, where the client library's own
+// exit handlers crashed the program there: it must end cleanly all the same, detached, with the
+// journal saying what the database holds.
+TEST(Termination, TheProgramEndsCleanlyWhenItsDisplayGoesAway) {
+    const char* driver = std::getenv("RATEMEND_DRIVER");
+    const std::string server = rm::test::TestServer();
+    if (!driver || server.empty()) {
+        GTEST_SKIP() << "RATEMEND_DRIVER and RATEMEND_TEST_SERVER are set by ctest";
+    }
+    const std::string dir = rm::test::MakeTempDir("display");
+    const std::string target = MakeProduct(dir, server);
+    const auto Detached = [&target] {
+        return Column(target, "select count(*) as \"V\" from \"Detached\"").at(0);
+    };
+    const std::int64_t before = Detached();
+
+    // An X server of the test's own, on a display number it picks itself.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string fd = std::to_string(fds[1]);
+    const pid_t xvfb =
+        Spawn("/usr/bin/Xvfb",
+              {"-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"}, dir);
+    ASSERT_GT(xvfb, 0);
+    ::close(fds[1]);
+    char number[16] = {};
+    const ssize_t n = ::read(fds[0], number, sizeof number - 1);
+    ::close(fds[0]);
+    ASSERT_GT(n, 0) << "Xvfb did not start";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("DISPLAY=", 0) != 0 && v.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+            env.push_back(v);
+        }
+    }
+    env.push_back("DISPLAY=:" + std::string(number, std::strcspn(number, "\n")));
+    env.push_back("QT_QPA_PLATFORM=xcb");
+
+    const pid_t pid = Spawn(driver, {"display", std::to_string(xvfb)}, dir, env);
+    ASSERT_GT(pid, 0);
+    const int status = WaitEnd(pid, 60s);
+    ::kill(xvfb, SIGKILL);
+    ::waitpid(xvfb, nullptr, 0);
+    EXPECT_EQ(Describe(status), "exit status 0");
+
+    EXPECT_EQ(Detached(), before + 2) << "the program did not detach";
+    const Ids moved = IdsOfRate(target, 20);
+    EXPECT_FALSE(moved.empty());
+    bool markLeft = true;
+    EXPECT_EQ(JournaledMoves(dir, markLeft), moved);
+    EXPECT_FALSE(markLeft);
+    Ids all = moved;
+    const Ids rest = IdsOfRate(target, 0);
+    all.insert(all.end(), rest.begin(), rest.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (Ids{101, 102, 103, 104, 105}));
+    fs::remove_all(dir);
 }
