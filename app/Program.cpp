@@ -2,7 +2,7 @@
 // standard error box and the loop goes on. When the system asks the program to end, a run stops
 // after the item in progress, open boxes close as by Esc, and the program ends as after the close
 // box: the database is disconnected on the way out.
-#include "Program.h"
+#include "app/Program.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -10,13 +10,13 @@
 #include <exception>
 #include <stdexcept>
 
-#include "CsvJournal.h"
-#include "FbAccess.h"
-#include "MessageBox.h"
-#include "QtWindow.h"
-#include "RatemendForm.h"
-#include "Termination.h"
-#include "Translations.h"
+#include "app/Termination.h"
+#include "data/fb/FbAccess.h"
+#include "form/RatemendForm.h"
+#include "journal/CsvJournal.h"
+#include "qt/MessageBox.h"
+#include "qt/QtWindow.h"
+#include "qt/Translations.h"
 
 namespace rm {
 

@@ -1,7 +1,7 @@
 // The platform parts of Termination: on Linux the held-back signals (SIGTERM, SIGINT, SIGHUP,
 // SIGQUIT), read through a signal descriptor; on Windows the end of the session, which Qt reports
 // from the end-session messages.
-#include "Termination.h"
+#include "app/Termination.h"
 
 #ifdef _WIN32
 #include <QGuiApplication>

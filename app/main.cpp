@@ -1,5 +1,5 @@
 // The program entry.
-#include "Program.h"
+#include "app/Program.h"
 
 int main(int argc, char** argv) {
     return rm::RunRatemend(argc, argv);

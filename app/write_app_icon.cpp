@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "IconFile.h"
-#include "Pictures.h"
+#include "app/IconFile.h"
+#include "qt/Pictures.h"
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);

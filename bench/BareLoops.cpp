@@ -1,4 +1,4 @@
-#include "BareLoops.h"
+#include "bench/BareLoops.h"
 
 #include <dlfcn.h>
 #include <firebird/Interface.h>
@@ -15,10 +15,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "BareClient.h"
-#include "Components.h"
-#include "FbAccess.h"
-#include "Statements.h"
+#include "data/fb/FbAccess.h"
+#include "form/Components.h"
+#include "form/Statements.h"
+#include "tests/support/BareClient.h"
 
 namespace rm::bench {
 

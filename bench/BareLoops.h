@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "QtWindow.h"
-#include "WindowSurface.h"
+#include "form/WindowSurface.h"
+#include "qt/QtWindow.h"
 
 namespace Firebird {
 class IAttachment;

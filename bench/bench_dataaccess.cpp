@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "Components.h"
-#include "FbAccess.h"
-#include "Statements.h"
-#include "TestDb.h"
+#include "data/fb/FbAccess.h"
+#include "form/Components.h"
+#include "form/Statements.h"
+#include "tests/support/TestDb.h"
 
 namespace {
 

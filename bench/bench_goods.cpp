@@ -27,12 +27,12 @@
 #include <string>
 #include <vector>
 
-#include "BareLoops.h"
-#include "Components.h"
-#include "GoodsGridView.h"
-#include "RatemendForm.h"
-#include "Statements.h"
-#include "TestDb.h"
+#include "bench/BareLoops.h"
+#include "form/Components.h"
+#include "form/RatemendForm.h"
+#include "form/Statements.h"
+#include "qt/GoodsGridView.h"
+#include "tests/support/TestDb.h"
 
 namespace {
 

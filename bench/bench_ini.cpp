@@ -15,8 +15,8 @@
 #include <functional>
 #include <string>
 
-#include "IniSettings.h"
-#include "IniText.h"
+#include "settings/IniSettings.h"
+#include "settings/IniText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CsvJournal.h"
+#include "journal/CsvJournal.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ApplyJournal.h"
-#include "JournalFiles.h"
+#include "journal/ApplyJournal.h"
+#include "journal/JournalFiles.h"
 
 namespace rm {
 

@@ -1,4 +1,4 @@
-#include "JournalFiles.h"
+#include "journal/JournalFiles.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The platform interface on Linux and other POSIX systems.
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <new>
 #include <system_error>
 
-#include "Utf8.h"
+#include "platform/Utf8.h"
 
 namespace rm::platform {
 

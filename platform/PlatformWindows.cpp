@@ -9,7 +9,7 @@
 
 #include <climits>
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 namespace rm::platform {
 

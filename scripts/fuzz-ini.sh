@@ -20,14 +20,14 @@ if [ -z "$cxx" ]; then
 fi
 
 mkdir -p "$work/corpus" "$work/tmp"
-bin="$work/fuzz_ini"
-src=("$root/tests/settings/fuzz_ini.cpp" "$root/settings/IniSettings.cpp" "$root/settings/IniText.cpp"
+bin="$work/ini_fuzz"
+src=("$root/tests/settings/IniFuzz.cpp" "$root/settings/IniSettings.cpp" "$root/settings/IniText.cpp"
      "$root/platform/PlatformPosix.cpp")
 newest=$(ls -t "${src[@]}" "$root/settings/IniSettings.h" "$root/settings/IniText.h" \
   "$root/platform/Platform.h" "$root/platform/Utf8.h" | head -1)
 if [ ! -x "$bin" ] || [ "$newest" -nt "$bin" ]; then
   if ! "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-      -I "$root/settings" -I "$root/platform" "${src[@]}" -o "$bin.new" 2>"$work/build.log"; then
+      -I "$root" "${src[@]}" -o "$bin.new" 2>"$work/build.log"; then
     if grep -qiE "fuzzer|libclang_rt" "$work/build.log"; then
       cat "$work/build.log"
       echo "fuzz-ini: libFuzzer is not available to $cxx, skipped"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes app/ratemend.ico, the Windows icon file, from the program's picture (16, 32 and 48
-# pixels). Run after changing the picture; the gui_app_icon test checks that the two agree.
+# pixels). Run after changing the picture; the qt_app_icon test checks that the two agree.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${RATEMEND_BUILD_DIR:-$root/build}"

@@ -9,4 +9,4 @@ gen=()
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then gen=(-G Ninja); fi
 cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target render_states -j "$(nproc)"
-QT_QPA_PLATFORM=offscreen "$build/tests/gui/render_states" "$out"
+QT_QPA_PLATFORM=offscreen "$build/tests/qt/render_states" "$out"

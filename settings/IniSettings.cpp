@@ -1,4 +1,4 @@
-#include "IniSettings.h"
+#include "settings/IniSettings.h"
 
 #include <mutex>
 #include <new>
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "IniText.h"
-#include "Platform.h"
+#include "platform/Platform.h"
+#include "settings/IniText.h"
 
 namespace rm {
 

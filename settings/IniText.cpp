@@ -1,4 +1,4 @@
-#include "IniText.h"
+#include "settings/IniText.h"
 
 #include <algorithm>
 #include <clocale>
@@ -7,8 +7,8 @@
 
 #include <locale.h>
 
-#include "Platform.h"
-#include "Utf8.h"
+#include "platform/Platform.h"
+#include "platform/Utf8.h"
 
 namespace rm::ini {
 

@@ -19,8 +19,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Program.h"
-#include "QtWindow.h"
+#include "app/Program.h"
+#include "qt/QtWindow.h"
 
 namespace {
 

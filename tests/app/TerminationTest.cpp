@@ -17,11 +17,11 @@
 #include <fstream>
 #include <thread>
 
-#include "Components.h"
-#include "CsvRead.h"
-#include "RateReads.h"
-#include "Statements.h"
-#include "TestDb.h"
+#include "form/Components.h"
+#include "form/Statements.h"
+#include "tests/support/CsvRead.h"
+#include "tests/support/RateReads.h"
+#include "tests/support/TestDb.h"
 
 extern char** environ;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ApplyJournal.h"
-#include "FormFixture.h"
-#include "GoodsData.h"
+#include "journal/ApplyJournal.h"
+#include "tests/form/FormFixture.h"
+#include "tests/form/GoodsData.h"
 
 namespace rm::test {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FormFixture.h"
+#include "tests/form/FormFixture.h"
 
 namespace rm::test {
 

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "Components.h"
-#include "FakeSurface.h"
-#include "RateReads.h"
-#include "RatemendForm.h"
-#include "Statements.h"
-#include "TestDb.h"
+#include "form/Components.h"
+#include "form/RatemendForm.h"
+#include "form/Statements.h"
+#include "tests/support/FakeSurface.h"
+#include "tests/support/RateReads.h"
+#include "tests/support/TestDb.h"
 
 namespace rm::test {
 

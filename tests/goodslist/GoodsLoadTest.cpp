@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Components.h"
-#include "FbAccess.h"
-#include "MemTable.h"
-#include "Statements.h"
-#include "TestDb.h"
+#include "data/fb/FbAccess.h"
+#include "form/Components.h"
+#include "form/Statements.h"
+#include "goodslist/MemTable.h"
+#include "tests/support/TestDb.h"
 
 namespace {
 

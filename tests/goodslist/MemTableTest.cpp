@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MemTable.h"
+#include "goodslist/MemTable.h"
 
 namespace {
 

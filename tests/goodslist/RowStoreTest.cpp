@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RowStore.h"
+#include "goodslist/RowStore.h"
 
 namespace {
 

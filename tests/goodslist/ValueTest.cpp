@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Value.h"
+#include "data/Value.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <regex>
 
-#include "CsvJournal.h"
-#include "CsvRead.h"
-#include "ScopedEnv.h"
-#include "TestFiles.h"
+#include "journal/CsvJournal.h"
+#include "tests/support/CsvRead.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 using rm::CsvApplyJournal;

@@ -1,4 +1,4 @@
-#include "FakeSurface.h"
+#include "tests/support/FakeSurface.h"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "WindowSurface.h"
+#include "form/WindowSurface.h"
 
 namespace rm::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Components.h"
-#include "Statements.h"
+#include "form/Components.h"
+#include "form/Statements.h"
 
 namespace rm::test {
 

@@ -1,9 +1,9 @@
-#include "TestDb.h"
+#include "tests/support/TestDb.h"
 
-#include "BareClient.h"
-#include "Components.h"
-#include "ScopedEnv.h"
-#include "Statements.h"
+#include "form/Components.h"
+#include "form/Statements.h"
+#include "tests/support/BareClient.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <dlfcn.h>
 #include <firebird/Interface.h>

@@ -1,0 +1,90 @@
+// Small helpers shared by the window logic's source files: the message-box flags it uses, the
+// type name and text of an error as the operator sees them, and two scope helpers.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "data/Errors.h"
+#include "form/WindowSurface.h"
+
+namespace rm::form {
+
+// Message box flags used by the window.
+inline constexpr unsigned kBoxError = mb::OK | mb::ICONERROR | mb::DEFBUTTON2;              // 0x110
+inline constexpr unsigned kBoxWarning = mb::OK | mb::ICONWARNING | mb::DEFBUTTON2;          // 0x130
+inline constexpr unsigned kConfirmFirst = mb::OKCANCEL | mb::ICONWARNING | mb::DEFBUTTON2;  // 0x131
+inline constexpr unsigned kConfirmSecond = mb::OKCANCEL | mb::ICONERROR | mb::DEFBUTTON2;   // 0x111
+
+// Told once when the connection to the database goes; the window is then disconnected.
+inline constexpr const char* kConnectionLostText =
+    "Связь с базой данных потеряна. Списки ставок и товаров закрыты: чтобы продолжить, "
+    "подключитесь к базе данных заново кнопкой «...».";
+
+// The type name the operator sees ("EFIBInterBaseError", "EOSError", ...; "Exception" for an
+// error of no type of ours).
+inline std::string ErrorTypeName(const std::exception& e) {
+    if (const auto* err = dynamic_cast<const EError*>(&e)) {
+        return err->TypeName();
+    }
+    return "Exception";
+}
+
+inline std::string ErrorMessage(const std::exception& e) {
+    if (const auto* err = dynamic_cast<const EError*>(&e)) {
+        return err->Message();
+    }
+    return e.what();
+}
+
+// "<type>:<message>", as a failed run reports an error and the journal records it.
+inline std::string ErrorText(const std::exception& e) {
+    return ErrorTypeName(e) + ":" + ErrorMessage(e);
+}
+
+// The error says that the connection to the server went.
+inline bool ConnectionLost(const std::exception& e) {
+    const auto* err = dynamic_cast<const EFIBInterBaseError*>(&e);
+    return err != nullptr && err->ConnectionLost();
+}
+
+// Runs fn where an error is deliberately not reported: the step is a courtesy whose failure
+// changes nothing the operator must know (taking a filter off, the reload after a run).
+template <typename Fn>
+void TryQuietly(Fn&& fn) noexcept {
+    try {
+        fn();
+    } catch (...) {
+    }
+}
+
+// Holds a flag set for one scope: true now, false when the scope ends, also by an error.
+class FlagWhile {
+  public:
+    explicit FlagWhile(bool& flag) : fFlag(flag) { fFlag = true; }
+    ~FlagWhile() { fFlag = false; }
+    FlagWhile(const FlagWhile&) = delete;
+    FlagWhile& operator=(const FlagWhile&) = delete;
+
+  private:
+    bool& fFlag;
+};
+
+// Tells the window that the goods list is loading for one scope: rows 0 now, -1 when the scope
+// ends, also by an error.
+class GoodsLoadingShown {
+  public:
+    explicit GoodsLoadingShown(IWindowSurface& surface) : fSurface(surface) {
+        fSurface.ShowGoodsLoading(0);
+    }
+    ~GoodsLoadingShown() {
+        TryQuietly([this] { fSurface.ShowGoodsLoading(-1); });
+    }
+    GoodsLoadingShown(const GoodsLoadingShown&) = delete;
+    GoodsLoadingShown& operator=(const GoodsLoadingShown&) = delete;
+
+  private:
+    IWindowSurface& fSurface;
+};
+
+}  // namespace rm::form

@@ -1,0 +1,446 @@
+#include "form/RatemendForm.h"
+
+#include "form/FormSupport.h"
+#include "settings/ConnectionTarget.h"
+#include "settings/IniSettings.h"
+
+namespace rm {
+
+using namespace form;
+
+namespace {
+
+const char* const kStartupWarningCaption = "Утилита изменения ставки НДС";
+const char* const kStartupWarningText =
+    "Внимание\n\r"
+    "Данная утилита выполняет смену ставки НДС для товаров.\n\r"
+    "Настоятельно рекомендуем перед выполнением данной операции выполнить резервное "
+    "копирование.";
+
+const char* const kNoSettings = "Не удалось получить параметры для подключения к БД ";
+const char* const kNotConnected = "Не удалось выполнить подключение к базе данных";
+const char* const kLibraryMissingText = "Не найденна системная библиотека fbclient.dll";
+const char* const kLibraryMissingCompare =
+    "System Error.  Code: 126.\r\nНе найден указанный модуль";
+
+}  // namespace
+
+TRatemendForm::TRatemendForm(IWindowSurface& surface, std::string appTitle)
+    : MemTableData("MemTableData"),
+      cblNDSSelectSource(surface, Control::cblNDSSelectSource, dsNDSSelectSource, "NdsID", "Name"),
+      cblNDSSelectTarget(surface, Control::cblNDSSelectTarget, dsNDSSelectTarget, "NdsID", "Name"),
+      fSurface(surface),
+      fAppTitle(std::move(appTitle)) {
+    // The goods query is read once, front to back, into the goods list.
+    dsListItems.SetUnidirectional(true);
+    cblNDSSelectSource.OnChange = [this] { cblNDSSelectSourceChange(); };
+}
+
+TRatemendForm::~TRatemendForm() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Errors that escape a handler
+
+void TRatemendForm::Application_ShowException(const std::exception& e) {
+    std::string text = ErrorMessage(e);
+    if (text.empty() || static_cast<unsigned char>(text.back()) > '.') {
+        text += '.';
+    }
+    fSurface.MessageBox(text, fAppTitle, mb::OK | mb::ICONERROR);
+}
+
+void TRatemendForm::RunGuarded(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        ReportFailure(e);
+    }
+}
+
+bool TRatemendForm::ReportFailure(const std::exception& e) {
+    if (!ConnectionLost(e)) {
+        Application_ShowException(e);
+        return false;
+    }
+    fSurface.MessageBox(std::string(kConnectionLostText) + "\r\n" + ErrorMessage(e), "Ошибка",
+                        mb::OK | mb::ICONERROR);
+    Connection_Lost();
+    return true;
+}
+
+// The connection went: the rates, the goods and the attachment are let go with it, and the
+// window returns to the disconnected state, from which "..." connects again.
+void TRatemendForm::Connection_Lost() {
+    TryQuietly([this] { DataSets_UnLoad(); });
+    Database.Close();
+    cblNDSSelectSource.Clear();
+    cblNDSSelectTarget.Clear();
+    TryQuietly([this] {
+        fSurface.SetGridSource(nullptr);
+        MemTableData.Close();
+    });
+    fSurface.SetCaption(Control::eDBPath, "");
+    SetControlBDStatus(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void TRatemendForm::FormCreate() {
+    RunGuarded([this] {
+        fSurface.SetMinHeight(300);
+        fSurface.SetMinWidth(730);
+        fSurface.SetLeft(Control::bCancelChangeNDS, 897);
+        fSetCancel = false;
+        fIsRunProcess = false;
+        fSurface.SetLeft(Control::pbChangeProgress, 8);
+        if (Settings_LoadDB(true)) {
+            DataSets_Load();
+        }
+    });
+}
+
+void TRatemendForm::FormShow() {
+    RunGuarded([this] {
+        if (fSurface.IsEnabled(Control::cblNDSSelectSource)) {
+            fSurface.SetFocus(Control::cblNDSSelectSource);
+        }
+        fSurface.MessageBox(kStartupWarningText, kStartupWarningCaption, mb::OK | mb::ICONWARNING);
+        // An earlier run that ended with the program while an item was being saved.
+        JournalNotice interrupted;
+        if (fJournal != nullptr) {
+            TryQuietly([&] { interrupted = fJournal->ResolveInterrupted(); });
+        }
+        if (!interrupted.text.empty()) {
+            fSurface.MessageBox(interrupted.text, "Внимание", mb::OK | mb::ICONWARNING);
+        }
+    });
+}
+
+bool TRatemendForm::FormCloseQuery() {
+    // A load handles pending messages between its rows: the list it fills must outlive it.
+    return !fIsRunProcess && !fIsLoading;
+}
+
+void TRatemendForm::FormEndSession() {
+    if (fIsRunProcess) {
+        fSetCancel = true;
+    }
+}
+
+void TRatemendForm::FormDestroy() {
+    RunGuarded([this] {
+        DataSets_UnLoad();
+        Database.Close();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Control states
+
+void TRatemendForm::SetControlBDStatus(bool aEnabled) {
+    fSurface.SetEnabled(Control::eDBPath, !aEnabled);
+    fSurface.SetEnabled(Control::bDBChangePath, !aEnabled);
+    fSurface.SetEnabled(Control::cblNDSSelectSource, aEnabled);
+    fSurface.SetEnabled(Control::cblNDSSelectTarget, aEnabled);
+    fSurface.SetEnabled(Control::bbSelAll, aEnabled);
+    fSurface.SetEnabled(Control::bbSelEmpty, aEnabled);
+    fSurface.SetEnabled(Control::bbSelInvert, aEnabled);
+    fSurface.SetEnabled(Control::bApplyChangeNDS, aEnabled);
+    fSurface.SetCaption(Control::bApplyChangeNDS, "Применить");
+    fSetCancel = false;
+    fIsRunProcess = false;
+}
+
+void TRatemendForm::SetControlProgressStatus(bool aEnabled) {
+    fSurface.SetVisible(Control::pbChangeProgress, aEnabled);
+    fSurface.SetProgressMin(0);
+    fSurface.SetProgressMax(MemTableData.RecordCount());
+    fSurface.SetProgressStep(1);
+    fSurface.SetProgressPosition(0);
+    fSurface.SetVisible(Control::bCancelChangeNDS, aEnabled);
+    fSurface.SetVisible(Control::bApplyChangeNDS, !aEnabled);
+    fSurface.SetWidth(Control::pbChangeProgress, 883);
+    fSurface.SetEnabled(Control::cblNDSSelectSource, !aEnabled);
+    fSurface.SetEnabled(Control::cblNDSSelectTarget, !aEnabled);
+    fSurface.SetVisible(Control::bbSelAll, !aEnabled);
+    fSurface.SetVisible(Control::bbSelEmpty, !aEnabled);
+    fSurface.SetVisible(Control::bbSelInvert, !aEnabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connecting
+
+std::string TRatemendForm::Database_GetManualSettings() {
+    std::string result;
+    std::string DB_HostName;
+    std::string DB_Path;
+    std::string chosen;
+    if (fSurface.ExecuteFileDialog(chosen)) {
+        DB_Path = TrimControl(chosen);
+    }
+    if (!DB_Path.empty()) {
+        result = DB_Path;
+        DB_HostName = GetComputerNetName();
+        if (!DB_HostName.empty()) {
+            result = DB_HostName + ":" + DB_Path;
+        }
+    }
+    return result;
+}
+
+void TRatemendForm::ShowConnectError(const std::exception& e) {
+    const std::string message = ErrorMessage(e);
+    if (TrimControl(message) == kLibraryMissingCompare) {
+        fSurface.MessageBox(kLibraryMissingText, "Внимание", kBoxError);
+    } else {
+        fSurface.MessageBox("Ошибка при подключении к БД " + ErrorTypeName(e) + ":" + message,
+                            "Ошибка", kBoxWarning);
+    }
+}
+
+bool TRatemendForm::Settings_LoadDB(bool IsFromCfgFile) {
+    bool result = false;
+    bool DBSettingIsReaded = false;
+    const std::string DatabaseFullString =
+        IsFromCfgFile ? Database_GetSettings() : Database_GetManualSettings();
+    DBSettingIsReaded = !DatabaseFullString.empty();
+    if (!DBSettingIsReaded) {
+        fSurface.SetCaption(Control::eDBPath, "");
+        SetControlBDStatus(false);
+        fSurface.MessageBox(kNoSettings, "Ошибка", kBoxError);
+        return result;
+    }
+    try {
+        Database.SetDBName(DatabaseFullString);
+        Database.Open();
+    } catch (const std::exception& e) {
+        ShowConnectError(e);
+    }
+    if (Database.Connected()) {
+        fSurface.SetCaption(Control::eDBPath, DatabaseFullString);
+        SetControlBDStatus(true);
+        result = true;
+    } else {
+        fSurface.SetCaption(Control::eDBPath, "");
+        SetControlBDStatus(false);
+        fSurface.MessageBox(kNotConnected, "Ошибка", kBoxError);
+    }
+    return result;
+}
+
+void TRatemendForm::bDBChangePathClick() {
+    RunGuarded([this] {
+        if (Settings_LoadDB(false)) {
+            DataSets_Load();
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rate lists and the goods list
+
+void TRatemendForm::DataSets_Load() {
+    dsNDSSelectSource.Open();
+    cblNDSSelectSource.LoadEntries();
+    dsNDSSelectTarget.Open();
+    cblNDSSelectTarget.LoadEntries();
+    cblNDSSelectSource.SetKeyValue(0);
+    cblNDSSelectTarget.SetKeyValue(0);
+}
+
+void TRatemendForm::DataSets_UnLoad() {
+    if (dsNDSSelectSource.Active()) {
+        dsNDSSelectSource.Close();
+    }
+    if (dsNDSSelectTarget.Active()) {
+        dsNDSSelectTarget.Close();
+    }
+    if (dsListItems.Active()) {
+        dsListItems.Close();
+    }
+}
+
+void TRatemendForm::cblNDSSelectSourceChange() {
+    ChangeSelectedNDS();
+}
+
+void TRatemendForm::LookupChosen(Control box, int index) {
+    RunGuarded([&] {
+        if (BusyWithTheList()) {
+            // The box has already moved on screen: put back the rate that is current.
+            LookupBox& cbl =
+                box == Control::cblNDSSelectSource ? cblNDSSelectSource : cblNDSSelectTarget;
+            fSurface.SetLookupShown(box, cbl.ShownIndex());
+            return;
+        }
+        if (box == Control::cblNDSSelectSource) {
+            cblNDSSelectSource.Choose(index);
+        } else if (box == Control::cblNDSSelectTarget) {
+            cblNDSSelectTarget.Choose(index);
+        }
+    });
+}
+
+void TRatemendForm::ChangeSelectedNDS() {
+    try {
+        Goods_Load();
+    } catch (...) {
+        // A load that failed leaves no goods: neither the rows read before the error nor the
+        // goods of the rate shown before may be ticked and moved.
+        TryQuietly([this] {
+            MemTableData.EmptyTable();
+            Goods_EnableControls(false);
+        });
+        throw;
+    }
+    Goods_EnableControls(MemTableData.RecordCount() > 0);
+    fSetCancel = false;
+    fIsRunProcess = false;
+}
+
+void TRatemendForm::Goods_Load() {
+    // From the query to the last row copied the window shows that the goods list is loading. A
+    // long copy handles pending messages now and then, so that the window paints meanwhile; the
+    // window's other commands on the list wait until it is done (BusyWithTheList).
+    const FlagWhile loading(fIsLoading);
+    const GoodsLoadingShown shown(fSurface);
+    if (dsListItems.Active()) {
+        dsListItems.Close();
+    }
+    dsListItems.SetParamInt("NdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
+    dsListItems.Open();
+    dsListItems.First();
+    if (MemTableData.Active()) {
+        MemTableData.EmptyTable();
+    }
+
+    // Copy the goods into the list; the grid is redrawn once, when the copy is done.
+    {
+        const SuspendedControls suspended(MemTableData);
+        MemTableData.Close();
+        MemTableData.CreateFields(dsListItems.Fields());
+        MemTableData.Open();
+        int rows = 0;
+        for (dsListItems.First(); !dsListItems.Eof(); dsListItems.Next()) {
+            MemTableData.AppendViews(dsListItems.CurrentViews());
+            if (++rows % kRowsBetweenMessages == 0) {
+                fSurface.ShowGoodsLoading(rows);
+                fSurface.ProcessMessages(MessagePace::WhenDue);
+            }
+        }
+        Goods_CheckKeys();
+        MemTableData.First();
+    }
+    fSurface.SetGridSource(&MemTableData);
+}
+
+// An item key that is not a whole number would be cut to another item's key when it is bound:
+// such a list is refused. Keys of an integer column need no look.
+void TRatemendForm::Goods_CheckKeys() {
+    const int field = MemTableData.FieldIndex("ItemID");
+    if (field < 0 || IsIntegerType(MemTableData.Fields()[static_cast<std::size_t>(field)].type)) {
+        return;
+    }
+    const int name = MemTableData.FieldIndex("FullName");
+    for (int i = 0; i < MemTableData.ShownCount(); ++i) {
+        std::int64_t key = 0;
+        const Value value = MemTableData.ShownValue(i, field);
+        if (!ExactInt64(ViewOf(value), key)) {
+            const std::string item =
+                name < 0 ? "" : ValueAsString(MemTableData.ShownValue(i, name));
+            throw EDatabaseError("Список товаров не загружен: у товара «" + item + "» код " +
+                                 ValueAsString(value) +
+                                 " — не целое число или слишком велик. Утилита работает только "
+                                 "с товарами, коды которых — целые числа.");
+        }
+    }
+}
+
+// The goods-list rule: the grid, "Применить" and the three selection buttons are usable only
+// over a list that has rows.
+void TRatemendForm::Goods_EnableControls(bool hasRows) {
+    fSurface.SetEnabled(Control::GridItems, hasRows);
+    fSurface.SetEnabled(Control::bApplyChangeNDS, hasRows);
+    fSurface.SetEnabled(Control::bbSelAll, hasRows);
+    fSurface.SetEnabled(Control::bbSelEmpty, hasRows);
+    fSurface.SetEnabled(Control::bbSelInvert, hasRows);
+}
+
+// While a run, a selection walk or a load goes through the goods list, the window's other commands
+// must not move, edit or reload the list under it: the walk would skip or repeat rows, or tick
+// goods of another rate. The controls stay as they are, but such commands are not taken until
+// the walk is over.
+bool TRatemendForm::BusyWithTheList() const {
+    return fIsRunProcess || fIsWalking || fIsLoading;
+}
+
+void TRatemendForm::GridRowSelected(int shownIndex) {
+    RunGuarded([&] {
+        if (BusyWithTheList()) {
+            return;
+        }
+        if (MemTableData.Active()) {
+            MemTableData.MoveTo(shownIndex);
+        }
+    });
+}
+
+void TRatemendForm::GridToggleCheck(int shownIndex) {
+    RunGuarded([&] {
+        if (BusyWithTheList()) {
+            return;
+        }
+        if (!MemTableData.Active() || shownIndex < 0 || shownIndex >= MemTableData.ShownCount()) {
+            return;
+        }
+        if (MemTableData.CurrentIndex() != shownIndex) {
+            MemTableData.MoveTo(shownIndex);
+        }
+        const bool ticked =
+            !MemTableData.FieldIsNull("SelField") && MemTableData.FieldAsInteger("SelField") == 1;
+        MemTableData.Edit();
+        MemTableData.SetFieldAsInteger("SelField", ticked ? 0 : 1);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection commands
+
+void TRatemendForm::SelectionWalk(SelectKind kind) {
+    if (BusyWithTheList()) {
+        return;
+    }
+    if (MemTableData.RecordCount() < 1) {
+        return;
+    }
+    MemTableData.First();
+    const SuspendedControls suspended(MemTableData);
+    const FlagWhile walking(fIsWalking);
+    while (!MemTableData.Eof()) {
+        MemTableData.Edit();
+        std::int64_t value = kind == SelectKind::All ? 1 : 0;
+        if (kind == SelectKind::Invert) {
+            value = MemTableData.FieldAsInteger("SelField") == 0 ? 1 : 0;
+        }
+        MemTableData.SetFieldAsInteger("SelField", value);
+        MemTableData.Post();
+        fSurface.ProcessMessages(MessagePace::WhenDue);
+        MemTableData.Next();
+    }
+    MemTableData.First();
+}
+
+void TRatemendForm::bbSelAllClick() {
+    RunGuarded([this] { SelectionWalk(SelectKind::All); });
+}
+
+void TRatemendForm::bbSelEmptyClick() {
+    RunGuarded([this] { SelectionWalk(SelectKind::Empty); });
+}
+
+void TRatemendForm::bbSelInvertClick() {
+    RunGuarded([this] { SelectionWalk(SelectKind::Invert); });
+}
+
+}  // namespace rm

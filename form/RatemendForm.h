@@ -1,0 +1,133 @@
+// The main window's logic: lifecycle handlers, control states, connecting, rate lists, goods
+// list, selection and apply commands. Touches controls only through IWindowSurface.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "form/Components.h"
+#include "form/LookupBox.h"
+#include "form/WindowSurface.h"
+#include "goodslist/MemTable.h"
+#include "journal/ApplyJournal.h"
+
+namespace rm {
+
+// Owns the data-access components (RatemendComponents: Database, TrDefRead, ..., qApplyNDS).
+class TRatemendForm : public IWindowEvents, public RatemendComponents {
+  public:
+    // appTitle: the application title (executable file name up to its first full stop),
+    // caption of the standard error box.
+    TRatemendForm(IWindowSurface& surface, std::string appTitle);
+    ~TRatemendForm() override;
+
+    // Lifecycle, in the order the program calls them. Each reports an escaping error itself
+    // in the standard error box and returns normally.
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery() override;
+    void FormDestroy();
+    // The system asks the program to end (a termination signal, the end of the session): a
+    // run stops after the item in progress, as "Отменить" stops it. The program then ends as
+    // after the close box, FormDestroy included; a close box is still refused during a run.
+    void FormEndSession();
+
+    // Runs fn; an error escaping it is shown in the standard error box (MB_OK | MB_ICONERROR,
+    // caption the application title) and work goes on.
+    void RunGuarded(const std::function<void()>& fn);
+    void Application_ShowException(const std::exception& e);
+    // Shows a failure: a lost connection in a box of its own, after which the window lets the
+    // connection go (Connection_Lost); any other error in the standard error box. Returns
+    // whether the connection was lost.
+    bool ReportFailure(const std::exception& e);
+    const std::string& AppTitle() const { return fAppTitle; }
+
+    // IWindowEvents
+    void bDBChangePathClick() override;
+    void bApplyChangeNDSClick() override;
+    void bCancelChangeNDSClick() override;
+    void bbSelAllClick() override;
+    void bbSelEmptyClick() override;
+    void bbSelInvertClick() override;
+    void LookupChosen(Control box, int index) override;
+    void GridRowSelected(int shownIndex) override;
+    void GridToggleCheck(int shownIndex) override;
+
+    // Named procedures of the window.
+    void SetControlBDStatus(bool aEnabled);
+    void SetControlProgressStatus(bool aEnabled);
+    bool Settings_LoadDB(bool IsFromCfgFile);
+    std::string Database_GetManualSettings();
+    void DataSets_Load();
+    void DataSets_UnLoad();
+    void cblNDSSelectSourceChange();
+    void ChangeSelectedNDS();
+    // The connection went: rates, goods and the attachment are let go, and the window is in the
+    // disconnected state.
+    void Connection_Lost();
+
+    // Where the apply command records its runs (nullptr: nowhere). Not owned.
+    void SetJournal(IApplyJournal* journal) { fJournal = journal; }
+
+    bool IsRunProcess() const { return fIsRunProcess; }
+    bool SetCancel() const { return fSetCancel; }
+    bool IsLoading() const { return fIsLoading; }
+
+    // Rows of the goods list copied between two handlings of pending messages during a reload:
+    // a fetch of so many takes about a millisecond, so the window paints and says it is loading
+    // while a list of any size loads, at a cost the load does not feel.
+    static constexpr int kRowsBetweenMessages = 256;
+
+    // Components besides the data access.
+    MemTable MemTableData;
+    LookupBox cblNDSSelectSource;
+    LookupBox cblNDSSelectTarget;
+
+  private:
+    enum class SelectKind { All, Empty, Invert };
+    void SelectionWalk(SelectKind kind);
+    bool BusyWithTheList() const;
+    // The apply command, step by step: the checks and confirmations say how it ends; the run
+    // says what it committed; then one of the two endings.
+    enum class ApplyStart { Run, ReloadEnding, ShortEnding, Lost };
+    struct ApplyRunResult {
+        int moved = 0;        // items committed at the target rate
+        int skipped = 0;      // items changed or deleted by someone else since the list was loaded
+        std::string failure;  // "<type name>:<message>" when an error broke the run off
+        // The item whose commit was cut off with the connection: it may or may not be moved.
+        std::string inDoubt;
+        std::int64_t inDoubtId = 0;
+        bool connectionLost = false;  // the error that broke the run off says so
+        bool journalStopped = false;  // the journal could keep no record: the run stopped
+        // The item moved whose outcome the journal could not keep (journalStopped).
+        std::string unrecorded;
+        std::int64_t unrecordedId = 0;
+    };
+    void Goods_Load();
+    void Goods_CheckKeys();
+    void Goods_EnableControls(bool hasRows);
+    void ApplyChangeNDS();
+    ApplyStart Apply_Check(const std::string& sourceName, const std::string& targetName,
+                           int& total);
+    bool Apply_TargetRateExists();
+    ApplyRunResult Apply_Run();
+    void Apply_Report(const ApplyRunResult& run, int total, const std::exception_ptr& reloadError);
+    std::exception_ptr Apply_ReloadEnding();
+    void Apply_ShortEnding();
+    template <typename Fn>
+    void Apply_Journal(Fn&& record);
+    template <typename Fn>
+    bool Apply_JournalKeeps(Fn&& record);
+    void ShowConnectError(const std::exception& e);
+
+    IWindowSurface& fSurface;
+    IApplyJournal* fJournal = nullptr;
+    std::string fAppTitle;
+    bool fSetCancel = false;
+    bool fIsRunProcess = false;
+    bool fIsWalking = false;  // a selection walk is going through the goods list
+    bool fIsLoading = false;  // a reload is copying rows into the goods list
+};
+
+}  // namespace rm

@@ -1,0 +1,561 @@
+// The goods list's compact row store: integer columns in the narrowest width their values
+// allow, float columns unboxed, text columns packed with their repeated texts interned, and
+// boxed values for a column that is handed values of another kind than its field's.
+#include "goodslist/RowStore.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+namespace rm {
+
+namespace {
+
+// Distinct texts a column may gather before it is judged: more than this, and more than one
+// for every two rows, and the column is taken to hold names of their own (no interning).
+constexpr std::size_t kInternJudgedAfter = 4096;
+
+unsigned WidthFor(std::int64_t x) {
+    if (x >= std::numeric_limits<std::int8_t>::min() &&
+        x <= std::numeric_limits<std::int8_t>::max()) {
+        return 1;
+    }
+    if (x >= std::numeric_limits<std::int16_t>::min() &&
+        x <= std::numeric_limits<std::int16_t>::max()) {
+        return 2;
+    }
+    if (x >= std::numeric_limits<std::int32_t>::min() &&
+        x <= std::numeric_limits<std::int32_t>::max()) {
+        return 4;
+    }
+    return 8;
+}
+
+std::int64_t ReadInt(const unsigned char* p, unsigned width) {
+    switch (width) {
+        case 1:
+            return static_cast<std::int8_t>(*p);
+        case 2: {
+            std::int16_t x;
+            std::memcpy(&x, p, sizeof x);
+            return x;
+        }
+        case 4: {
+            std::int32_t x;
+            std::memcpy(&x, p, sizeof x);
+            return x;
+        }
+        default: {
+            std::int64_t x;
+            std::memcpy(&x, p, sizeof x);
+            return x;
+        }
+    }
+}
+
+void WriteInt(unsigned char* p, unsigned width, std::int64_t x) {
+    switch (width) {
+        case 1:
+            *p = static_cast<unsigned char>(static_cast<std::int8_t>(x));
+            break;
+        case 2: {
+            const auto v = static_cast<std::int16_t>(x);
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        case 4: {
+            const auto v = static_cast<std::int32_t>(x);
+            std::memcpy(p, &v, sizeof v);
+            break;
+        }
+        default:
+            std::memcpy(p, &x, sizeof x);
+            break;
+    }
+}
+
+}  // namespace
+
+// --- a column ---
+
+StoreColumn::Kind StoreColumn::KindOf(FieldType type) {
+    return IsIntegerType(type) ? Kind::Integer : IsFloatType(type) ? Kind::Float : Kind::Text;
+}
+
+StoreColumn::StoreColumn(FieldType type) : fKind(KindOf(type)), fBaseKind(fKind) {}
+
+bool StoreColumn::Fits(const ValueView& v) const {
+    switch (fKind) {
+        case Kind::Integer:
+            return !std::holds_alternative<double>(v) &&
+                   !std::holds_alternative<std::string_view>(v);
+        case Kind::Float:
+            return !std::holds_alternative<std::int64_t>(v) &&
+                   !std::holds_alternative<std::string_view>(v);
+        case Kind::Text:
+            return !std::holds_alternative<std::int64_t>(v) && !std::holds_alternative<double>(v);
+        case Kind::Boxed:
+            return true;
+    }
+    return true;
+}
+
+ValueView StoreColumn::Get(std::size_t row) const {
+    if (fUniform) {
+        if (fUniformNull) {
+            return {};
+        }
+        switch (fKind) {
+            case Kind::Integer:
+                return fUniformInt;
+            case Kind::Float:
+                return fUniformFloat;
+            default:
+                return TextOf(fUniformText);
+        }
+    }
+    switch (fKind) {
+        case Kind::Integer:
+            if (NullAt(row)) {
+                return {};
+            }
+            return IntAt(row);
+        case Kind::Float:
+            if (NullAt(row)) {
+                return {};
+            }
+            return fFloats[row];
+        case Kind::Text: {
+            const std::uint32_t ref = fRefs[row];
+            if (ref == kNoText) {
+                return {};
+            }
+            return TextOf(ref);
+        }
+        case Kind::Boxed:
+            return ViewOf(fBoxed[row]);
+    }
+    return {};
+}
+
+void StoreColumn::Append(const ValueView& v) {
+    if (!Fits(v)) {
+        MakeBoxed();
+    }
+    if (fUniform) {
+        if (fRows == 0) {
+            TakeUniform(v);
+            ++fRows;
+            return;
+        }
+        if (UniformHolds(v)) {
+            ++fRows;
+            return;
+        }
+        Materialize();
+    }
+    AppendEach(v, IsNull(v));
+    ++fRows;
+}
+
+void StoreColumn::AppendEach(const ValueView& v, bool null) {
+    const std::size_t row = fRows;
+    switch (fKind) {
+        case Kind::Integer: {
+            const std::int64_t x = null ? 0 : std::get<std::int64_t>(v);
+            const unsigned width = WidthFor(x);
+            if (width > fWidth) {
+                Widen(width);
+            }
+            WriteInt(fInts.Extend(fWidth), fWidth, x);
+            break;
+        }
+        case Kind::Float:
+            fFloats.push_back(null ? 0.0 : std::get<double>(v));
+            break;
+        case Kind::Text:
+            fRefs.push_back(null ? kNoText : Intern(std::get<std::string_view>(v)));
+            return;
+        case Kind::Boxed:
+            fBoxed.push_back(ValueOf(v));
+            return;
+    }
+    if (null || !fNulls.empty()) {
+        PutNull(row, null);
+    }
+}
+
+bool StoreColumn::UniformHolds(const ValueView& v) const {
+    if (IsNull(v) || fUniformNull) {
+        return IsNull(v) && fUniformNull;
+    }
+    switch (fKind) {
+        case Kind::Integer:
+            return std::get<std::int64_t>(v) == fUniformInt;
+        case Kind::Float: {
+            // Bit for bit: -0.0 and 0.0 are told apart, and a NaN equals itself.
+            const double x = std::get<double>(v);
+            return std::memcmp(&x, &fUniformFloat, sizeof x) == 0;
+        }
+        default:
+            return std::get<std::string_view>(v) == TextOf(fUniformText);
+    }
+}
+
+void StoreColumn::TakeUniform(const ValueView& v) {
+    fUniformNull = IsNull(v);
+    if (fUniformNull) {
+        return;
+    }
+    switch (fKind) {
+        case Kind::Integer:
+            fUniformInt = std::get<std::int64_t>(v);
+            break;
+        case Kind::Float:
+            fUniformFloat = std::get<double>(v);
+            break;
+        default:
+            fUniformText = Intern(std::get<std::string_view>(v));
+            break;
+    }
+}
+
+void StoreColumn::Materialize() {
+    const std::size_t rows = fRows;
+    if (rows > 0) {
+        // The column stays uniform (its per-row blocks empty) unless all of them are written.
+        try {
+            FillUniform(rows);
+        } catch (...) {
+            fInts.clear();
+            fFloats.clear();
+            fRefs.clear();
+            fNulls.clear();
+            throw;
+        }
+    }
+    fUniform = false;
+}
+
+void StoreColumn::FillUniform(std::size_t rows) {
+    const bool null = fUniformNull;
+    switch (fKind) {
+        case Kind::Integer: {
+            const std::int64_t x = null ? 0 : fUniformInt;
+            fWidth = std::max(fWidth, WidthFor(x));
+            unsigned char* p = fInts.Extend(rows * fWidth);
+            for (std::size_t r = 0; r < rows; ++r) {
+                WriteInt(p + r * fWidth, fWidth, x);
+            }
+            break;
+        }
+        case Kind::Float: {
+            double* p = fFloats.Extend(rows);
+            std::fill(p, p + rows, null ? 0.0 : fUniformFloat);
+            break;
+        }
+        case Kind::Text: {
+            std::uint32_t* p = fRefs.Extend(rows);
+            std::fill(p, p + rows, null ? kNoText : fUniformText);
+            return;
+        }
+        case Kind::Boxed:
+            return;
+    }
+    if (null) {
+        // Every bit of the words: bits past the last row are written by the rows appended there.
+        fNulls.resize((rows + 63) / 64);
+        std::memset(fNulls.data(), 0xFF, fNulls.size() * sizeof(std::uint64_t));
+    }
+}
+
+void StoreColumn::Set(std::size_t row, const ValueView& v) {
+    if (!Fits(v)) {
+        MakeBoxed();
+    }
+    if (fUniform) {
+        if (UniformHolds(v)) {
+            return;
+        }
+        Materialize();
+    }
+    const bool null = IsNull(v);
+    switch (fKind) {
+        case Kind::Integer:
+            if (!null) {
+                PutInt(row, std::get<std::int64_t>(v));
+            }
+            PutNull(row, null);
+            break;
+        case Kind::Float:
+            if (!null) {
+                fFloats[row] = std::get<double>(v);
+            }
+            PutNull(row, null);
+            break;
+        case Kind::Text:
+            // The former text stays in the block: only ticks are written in practice, and a
+            // reload starts every column afresh.
+            fRefs[row] = null ? kNoText : Intern(std::get<std::string_view>(v));
+            break;
+        case Kind::Boxed:
+            fBoxed[row] = ValueOf(v);
+            break;
+    }
+}
+
+void StoreColumn::Clear() {
+    if (fRows == 0 && fKind == fBaseKind) {
+        return;  // already empty: its memory stays as the last rows left it
+    }
+    if (fKind == Kind::Boxed) {
+        ReleaseTyped();
+        fBoxed.clear();
+        fBoxed.shrink_to_fit();
+    } else {
+        // The next rows are in practice the same query's again: the integer width stays and each
+        // block keeps what these rows took, so the next load faults no page in.
+        fInts.ClearKeepingUsed();
+        fFloats.ClearKeepingUsed();
+        fNulls.ClearKeepingUsed();
+        fRefs.ClearKeepingUsed();
+        fChars.ClearKeepingUsed();
+        fStarts.ClearKeepingUsed();
+        if (fInterning && !fIntern.empty()) {
+            std::memset(fIntern.data(), 0xFF, fIntern.size() * sizeof(std::uint32_t));
+        }
+    }
+    fKind = fBaseKind;
+    fRows = 0;
+    fInterning = true;
+    fLastEntry = kNoText;
+    fUniform = true;
+    fUniformNull = false;
+}
+
+void StoreColumn::ReleaseTyped() {
+    fWidth = 1;
+    fInts.release();
+    fFloats.release();
+    fNulls.release();
+    fRefs.release();
+    fChars.release();
+    fStarts.release();
+    fIntern.release();
+    fLastEntry = kNoText;
+}
+
+void StoreColumn::Truncate(std::size_t rows) {
+    if (rows >= fRows) {
+        return;
+    }
+    if (fUniform) {
+        fRows = rows;
+        return;
+    }
+    switch (fKind) {
+        case Kind::Integer:
+            fInts.resize(rows * fWidth);
+            break;
+        case Kind::Float:
+            fFloats.resize(rows);
+            break;
+        case Kind::Text:
+            fRefs.resize(rows);
+            break;
+        case Kind::Boxed:
+            fBoxed.resize(rows);
+            break;
+    }
+    // Bits past the last row may stay set: a row appended there writes its own bit.
+    fRows = rows;
+}
+
+std::size_t StoreColumn::Bytes() const {
+    return fInts.UsedBytes() + fFloats.UsedBytes() + fNulls.UsedBytes() + fRefs.UsedBytes() +
+           fChars.UsedBytes() + fStarts.UsedBytes() + fIntern.UsedBytes() +
+           fBoxed.size() * sizeof(Value);
+}
+
+void StoreColumn::MakeBoxed() {
+    std::vector<Value> boxed;
+    boxed.reserve(fRows);
+    for (std::size_t r = 0; r < fRows; ++r) {
+        boxed.push_back(ValueOf(Get(r)));
+    }
+    const std::size_t rows = fRows;
+    ReleaseTyped();
+    fKind = Kind::Boxed;
+    fUniform = false;
+    fRows = rows;
+    fBoxed = std::move(boxed);
+}
+
+// --- integers and empty values ---
+
+std::int64_t StoreColumn::IntAt(std::size_t row) const {
+    return ReadInt(fInts.data() + row * fWidth, fWidth);
+}
+
+void StoreColumn::PutInt(std::size_t row, std::int64_t x) {
+    const unsigned width = WidthFor(x);
+    if (width > fWidth) {
+        Widen(width);
+    }
+    WriteInt(fInts.data() + row * fWidth, fWidth, x);
+}
+
+void StoreColumn::Widen(unsigned width) {
+    PodArray<unsigned char> wider;
+    wider.reserve((fInts.CapacityBytes() / fWidth) * width);
+    wider.resize(fRows * width);
+    for (std::size_t r = 0; r < fRows; ++r) {
+        WriteInt(wider.data() + r * width, width, IntAt(r));
+    }
+    fInts = std::move(wider);
+    fWidth = width;
+}
+
+bool StoreColumn::NullAt(std::size_t row) const {
+    const std::size_t word = row / 64;
+    return word < fNulls.size() && ((fNulls[word] >> (row % 64)) & 1u) != 0;
+}
+
+void StoreColumn::PutNull(std::size_t row, bool null) {
+    const std::size_t word = row / 64;
+    if (word >= fNulls.size()) {
+        if (!null) {
+            return;  // no bits yet: every value beyond them is not empty
+        }
+        fNulls.resize(word + 1);
+    }
+    const std::uint64_t bit = std::uint64_t{1} << (row % 64);
+    fNulls[word] = null ? (fNulls[word] | bit) : (fNulls[word] & ~bit);
+}
+
+// --- texts ---
+
+std::string_view StoreColumn::TextOf(std::uint32_t entry) const {
+    const std::uint64_t begin = fStarts[entry];
+    return std::string_view(fChars.data() + begin, fStarts[entry + 1] - begin);
+}
+
+std::uint32_t StoreColumn::Intern(std::string_view text) {
+    if (fStarts.empty()) {
+        fStarts.push_back(0);
+    }
+    // Rows of one query often repeat the text of the row before (a group's name in the rows of
+    // its goods). A column of names of their own is not worth the comparison.
+    if (fInterning && fLastEntry != kNoText && TextOf(fLastEntry) == text) {
+        return fLastEntry;
+    }
+    std::size_t slot = 0;
+    if (fInterning) {
+        if (fIntern.empty()) {
+            InternTableGrow();
+        }
+        const std::size_t mask = fIntern.size() - 1;
+        slot = std::hash<std::string_view>{}(text)&mask;
+        while (fIntern[slot] != kNoText) {
+            if (TextOf(fIntern[slot]) == text) {
+                fLastEntry = fIntern[slot];
+                return fLastEntry;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+    const std::size_t entries = fStarts.size() - 1;
+    if (entries >= kNoText) {
+        throw std::length_error("Too many texts in one column of the goods list");
+    }
+    const auto entry = static_cast<std::uint32_t>(entries);
+    fChars.append(text.data(), text.size());
+    fStarts.push_back(fChars.size());
+    if (fInterning) {
+        fIntern[slot] = entry;
+        const std::size_t count = entries + 1;
+        if (count > kInternJudgedAfter && count * 2 > fRows + 1) {
+            fInterning = false;
+            fIntern.release();
+        } else if (count * 2 > fIntern.size()) {
+            InternTableGrow();
+        }
+    }
+    fLastEntry = entry;
+    return entry;
+}
+
+void StoreColumn::InternTableGrow() {
+    const std::size_t size = fIntern.empty() ? 64 : fIntern.size() * 2;
+    fIntern.release();
+    fIntern.resize(size);
+    std::memset(fIntern.data(), 0xFF, size * sizeof(std::uint32_t));
+    const std::size_t mask = size - 1;
+    const std::size_t entries = fStarts.empty() ? 0 : fStarts.size() - 1;
+    for (std::size_t e = 0; e < entries; ++e) {
+        std::size_t slot =
+            std::hash<std::string_view>{}(TextOf(static_cast<std::uint32_t>(e))) & mask;
+        while (fIntern[slot] != kNoText) {
+            slot = (slot + 1) & mask;
+        }
+        fIntern[slot] = static_cast<std::uint32_t>(e);
+    }
+}
+
+// --- the store ---
+
+void RowStore::Reset(const std::vector<FieldDef>& fields) {
+    const bool sameKinds =
+        fColumns.size() == fields.size() &&
+        std::equal(fColumns.begin(), fColumns.end(), fields.begin(),
+                   [](const StoreColumn& c, const FieldDef& f) { return c.MadeFor(f.type); });
+    if (sameKinds) {
+        Clear();
+        return;
+    }
+    fColumns.clear();
+    fColumns.reserve(fields.size());
+    for (const FieldDef& f : fields) {
+        fColumns.emplace_back(f.type);
+    }
+    fRows = 0;
+}
+
+void RowStore::Clear() {
+    for (StoreColumn& c : fColumns) {
+        c.Clear();
+    }
+    fRows = 0;
+}
+
+void RowStore::Release() {
+    fColumns.clear();
+    fColumns.shrink_to_fit();
+    fRows = 0;
+}
+
+void RowStore::Append(const ValueView* values) {
+    std::size_t done = 0;
+    try {
+        for (; done < fColumns.size(); ++done) {
+            fColumns[done].Append(values[done]);
+        }
+    } catch (...) {
+        for (std::size_t i = 0; i < done; ++i) {
+            fColumns[i].Truncate(fRows);
+        }
+        throw;
+    }
+    ++fRows;
+}
+
+std::size_t RowStore::Bytes() const {
+    std::size_t n = 0;
+    for (const StoreColumn& c : fColumns) {
+        n += c.Bytes();
+    }
+    return n;
+}
+
+}  // namespace rm
