@@ -101,14 +101,20 @@ step() { # what...: prints how long the step since the last one took
   say "  $*: $((now - step_started)) s"
   step_started=$now
 }
-# Runs a command with its output in a log; on failure shows the log's end and stops.
+# Runs a command with its output in a log; on failure shows the log's errors (or its end), keeps
+# the log as $cache_root/last-failure.log and stops.
 logged() { # log command...
   local log=$1
   shift
   if ! "$@" >>"$log" 2>&1; then
     echo "build-fbclient-windows: failed: $*" >&2
-    tail -n 40 "$log" >&2
-    die "see the lines above (the whole log is removed with the work folder $work)"
+    if grep -q 'error' "$log"; then
+      grep 'error' "$log" | head -n 20 >&2
+    else
+      tail -n 40 "$log" >&2
+    fi
+    cp "$log" "$cache_root/last-failure.log"
+    die "the whole log: $cache_root/last-failure.log"
   fi
 }
 
@@ -162,7 +168,7 @@ log="$work/prepare.log"
   cd "$prep"
   for p in "$recipe"/patches/*.patch; do
     echo "patch: $p"
-    patch -p1 --forward --no-backup-if-mismatch <"$p"
+    patch -p1 --forward --fuzz=0 --no-backup-if-mismatch <"$p"
   done
 ) >>"$log" 2>&1 || {
   tail -n 20 "$log" >&2
