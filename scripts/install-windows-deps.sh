@@ -3,6 +3,10 @@
 # MinGW-w64 for 32- and 64-bit Windows (posix threads), 64-bit Wine, GoogleTest's source and the
 # locale sources (the tests run with a Russian locale). 32-bit Wine (i386 multiarch) only where
 # this machine runs 32-bit x86 programs at all. Quick when all is there. Run as root on Debian 12.
+#   scripts/install-windows-deps.sh [--fbclient]
+# --fbclient: also what scripts/build-fbclient-windows.sh needs to build Firebird's client library
+# for Windows from Debian's source package (autotools, the build machine's compilers and ICU
+# headers, MinGW's zlib, Firebird's headers, gpre and isql-fb with the embedded engine).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -11,6 +15,13 @@ PKGS=(
   wine wine64
   googletest locales binutils
 )
+if [ "${1:-}" = "--fbclient" ]; then
+  PKGS+=(
+    autoconf automake libtool make gcc g++ patch dpkg-dev xz-utils
+    libicu-dev libz-mingw-w64-dev
+    firebird-dev firebird3.0-utils firebird3.0-server-core
+  )
+fi
 
 missing() {
   local p

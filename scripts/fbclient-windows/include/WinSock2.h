@@ -1,0 +1,2 @@
+/* Firebird includes <WinSock2.h>; MinGW-w64 names the header in lower case. */
+#include <winsock2.h>
