@@ -3,7 +3,7 @@
 # ${RATEMEND_BUILD_DIR:-ROOT/build}/windows/<arch>/fbclient.dll, end to end:
 #   - objdump: a DLL of the architecture's format that exports fb_get_master_interface and
 #     imports only Windows' own DLLs;
-#   - the probe tests/windows/fbclient_probe.cpp, cross-compiled with warnings as errors and put
+#   - the probe tests/windows/FbclientProbe.cpp, cross-compiled with warnings as errors and put
 #     alone beside a copy of the DLL (no firebird.conf, no firebird.msg), run under Wine
 #     (scripts/wine-run.sh) against a private Linux server (scripts/test-server.sh) on
 #     127.0.0.1: attaches as SYSDBA with lc_ctype UTF8 over the Windows client, counts
@@ -24,7 +24,7 @@ out="${RATEMEND_BUILD_DIR:-$root/build}/windows"
 dir="${RATEMEND_FBCLIENT_CHECK_DIR:-/tmp/fbc-probe}"
 port="${RATEMEND_FBCLIENT_CHECK_PORT:-30591}"
 export RATEMEND_WINE_DIR="${RATEMEND_WINE_DIR:-$dir/wine}"
-probe_src="$root/tests/windows/fbclient_probe.cpp"
+probe_src="$root/tests/windows/FbclientProbe.cpp"
 started=$(date +%s)
 
 say() { echo "check-fbclient-windows: $*"; }
