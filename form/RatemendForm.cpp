@@ -1,5 +1,6 @@
 #include "form/RatemendForm.h"
 
+#include "form/Design.h"
 #include "form/FormSupport.h"
 #include "settings/ConnectionTarget.h"
 #include "settings/IniSettings.h"
@@ -90,7 +91,8 @@ void TRatemendForm::FormCreate() {
     RunGuarded([this] {
         fSurface.SetMinHeight(300);
         fSurface.SetMinWidth(730);
-        fSurface.SetLeft(Control::bCancelChangeNDS, 897);
+        // The cancel button takes the place of the apply button.
+        fSurface.SetLeft(Control::bCancelChangeNDS, design::Of(Control::bApplyChangeNDS).rect.left);
         fSetCancel = false;
         fIsRunProcess = false;
         fSurface.SetLeft(Control::pbChangeProgress, 8);
@@ -147,7 +149,7 @@ void TRatemendForm::SetControlBDStatus(bool aEnabled) {
     fSurface.SetEnabled(Control::bbSelEmpty, aEnabled);
     fSurface.SetEnabled(Control::bbSelInvert, aEnabled);
     fSurface.SetEnabled(Control::bApplyChangeNDS, aEnabled);
-    fSurface.SetCaption(Control::bApplyChangeNDS, "Применить");
+    fSurface.SetCaption(Control::bApplyChangeNDS, design::Of(Control::bApplyChangeNDS).caption);
     fSetCancel = false;
     fIsRunProcess = false;
 }

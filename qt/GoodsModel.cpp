@@ -4,29 +4,20 @@ namespace rm {
 
 namespace {
 
-struct ColumnDef {
-    const char* field;
-    const char* title;
-    int width;
-};
-
-constexpr ColumnDef kColumns[GoodsModel::ColumnCount] = {
-    {"SelField", " ", 26},
-    {"dcItemsGrpName", "Группа товаров", 189},
-    {"FullName", "Наименовение товара", 568},
-    {"dcNdsName", "НДС", 155},
-};
+const design::Column& ColumnOf(int column) {
+    return design::GridColumns()[static_cast<std::size_t>(column)];
+}
 
 }  // namespace
 
 const char* GoodsModel::FieldName(int column) {
-    return kColumns[column].field;
+    return ColumnOf(column).field;
 }
 QString GoodsModel::Title(int column) {
-    return QString::fromUtf8(kColumns[column].title);
+    return QString::fromUtf8(ColumnOf(column).title);
 }
 int GoodsModel::DesignWidth(int column) {
-    return kColumns[column].width;
+    return ColumnOf(column).width;
 }
 
 GoodsModel::GoodsModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -57,7 +48,7 @@ void GoodsModel::TableReset() {
     fRowCount = 0;
     if (fTable && fTable->Active()) {
         for (int c = 0; c < ColumnCount; ++c) {
-            fFieldIndex[c] = fTable->FieldIndex(kColumns[c].field);
+            fFieldIndex[c] = fTable->FieldIndex(ColumnOf(c).field);
         }
         fRowCount = fTable->ShownCount();
     }

@@ -1,12 +1,13 @@
 // The goods grid's model: a table model that reads the in-memory goods list directly (no copy,
-// no widget per row), with the grid's columns (field, title, design width). The view that
-// shows it is GoodsGridView.
+// no widget per row), with the grid's columns of the design table (field, title, width). The view
+// that shows it is GoodsGridView.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <array>
 #include <optional>
 
+#include "form/Design.h"
 #include "goodslist/MemTable.h"
 
 namespace rm {
@@ -15,6 +16,7 @@ class GoodsModel : public QAbstractTableModel, public IMemTableObserver {
     Q_OBJECT
   public:
     enum Column { ColSel, ColGroup, ColName, ColRate, ColumnCount };
+    static_assert(ColumnCount == design::kColumnCount, "a column of the design without a place");
 
     // Field, title and width at design size of each column.
     static const char* FieldName(int column);

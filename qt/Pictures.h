@@ -6,10 +6,12 @@
 #include <QIcon>
 #include <QImage>
 
+#include "form/Design.h"
+
 namespace rm {
 
 // The key colour of the button glyphs; it fills the background and is made transparent.
-inline constexpr QRgb kGlyphKeyColour = qRgb(254, 0, 254);
+inline constexpr QRgb kGlyphKeyColour = 0xFF000000u | design::kGlyphKeyRgb;
 
 // The glyphs as drawn, on the key-colour background (what a designer would save to a file).
 QImage SelAllGlyphRaw();     // a page with three short blue lines, each followed by a green tick

@@ -23,92 +23,47 @@ namespace rm {
 
 namespace {
 
-const char* const kWindowCaption = "Изменение ставки НДС для товаров";
-
-enum class Kind { Label, Button, PathBox, LookupBox, Grid, ProgressBar };
-
-using Command = void (IWindowEvents::*)();
-using Picture = QIcon (*)();
-
-// What a control is and shows and, for a button, the command a click sends to the window
-// logic. Places and anchors are the layout's (WindowLayout).
-struct ControlDesign {
-    Control control;
-    Kind kind;
-    const char* caption;  // of a label or a push button
-    Picture picture;      // of a bitmap button, which has no caption
-    const char* toolTip;
-    Command command;
-};
-
-constexpr ControlDesign Other(Control c, Kind kind) {
-    return {c, kind, nullptr, nullptr, nullptr, nullptr};
+// The picture of a bitmap button.
+QIcon PictureIcon(design::Picture picture) {
+    switch (picture) {
+        case design::Picture::SelAll:
+            return SelAllIcon();
+        case design::Picture::SelEmpty:
+            return SelEmptyIcon();
+        case design::Picture::SelInvert:
+            return SelInvertIcon();
+        case design::Picture::None:
+            break;
+    }
+    return {};
 }
-constexpr ControlDesign Label(Control c, const char* caption) {
-    return {c, Kind::Label, caption, nullptr, nullptr, nullptr};
-}
-constexpr ControlDesign Button(Control c, const char* caption, Command command) {
-    return {c, Kind::Button, caption, nullptr, nullptr, command};
-}
-constexpr ControlDesign Glyph(Control c, Picture picture, const char* toolTip, Command command) {
-    return {c, Kind::Button, nullptr, picture, toolTip, command};
-}
-
-using E = IWindowEvents;
-
-// In design order: where two controls overlap, the later one lies above (the bitmap buttons
-// over the grid of a window taller than designed).
-const ControlDesign kControls[] = {
-    Label(Control::Label2, "Путь к базе данных:"),
-    Label(Control::Label1, "Отбор  товара со ставкой  НДС"),
-    Label(Control::Label3, "Новая ставка НДС для выбранных товаров"),
-    Button(Control::bDBChangePath, "...", &E::bDBChangePathClick),
-    Other(Control::eDBPath, Kind::PathBox),
-    Other(Control::cblNDSSelectSource, Kind::LookupBox),
-    Other(Control::cblNDSSelectTarget, Kind::LookupBox),
-    Other(Control::GridItems, Kind::Grid),
-    Button(Control::bApplyChangeNDS, "Применить", &E::bApplyChangeNDSClick),
-    Other(Control::pbChangeProgress, Kind::ProgressBar),
-    Button(Control::bCancelChangeNDS, "Отменить", &E::bCancelChangeNDSClick),
-    Glyph(Control::bbSelAll, &SelAllIcon, "Отметить все товары", &E::bbSelAllClick),
-    Glyph(Control::bbSelEmpty, &SelEmptyIcon, "Снять все отметки", &E::bbSelEmptyClick),
-    Glyph(Control::bbSelInvert, &SelInvertIcon, "Обратить отметки", &E::bbSelInvertClick),
-};
-static_assert(std::size(kControls) == kControlCount);
-
-// Controls in tab order; labels and the progress bar take no focus.
-const Control kTabOrder[] = {Control::bDBChangePath,      Control::eDBPath,
-                             Control::cblNDSSelectSource, Control::cblNDSSelectTarget,
-                             Control::GridItems,          Control::bApplyChangeNDS,
-                             Control::bCancelChangeNDS,   Control::bbSelAll,
-                             Control::bbSelEmpty,         Control::bbSelInvert};
 
 std::size_t Slot(Control c) {
     return static_cast<std::size_t>(c);
 }
 
-QString Q(const std::string& s) {
+QString QText(const std::string& s) {
     return QString::fromStdString(s);
 }
 
 // The window's font: Tahoma at 11 pixels, or the nearest face this system has.
 QFont WindowFont() {
     QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
+    f.setFamilies({QString::fromLatin1(design::kFontFace), QStringLiteral("DejaVu Sans Condensed"),
                    QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(11);
+    f.setPixelSize(design::kFontPixels);
     return f;
 }
 
-// A push button with its caption, or a bitmap button with its 24 x 24 picture and no text.
-QPushButton* MakeButton(QWidget* parent, const ControlDesign& d) {
+// A push button with its caption, or a bitmap button with its picture and no text.
+QPushButton* MakeButton(QWidget* parent, const design::ControlDesign& d) {
     auto* b = new QPushButton(QString::fromUtf8(d.caption ? d.caption : ""), parent);
     // No button is the window's default: Enter presses nothing.
     b->setAutoDefault(false);
     b->setDefault(false);
-    if (d.picture) {
-        b->setIcon(d.picture());
-        b->setIconSize(QSize(24, 24));
+    if (d.picture != design::Picture::None) {
+        b->setIcon(PictureIcon(d.picture));
+        b->setIconSize(QSize(design::kGlyphSize, design::kGlyphSize));
     }
     if (d.toolTip) {
         b->setToolTip(QString::fromUtf8(d.toolTip));
@@ -121,7 +76,7 @@ QPushButton* MakeButton(QWidget* parent, const ControlDesign& d) {
 QtWindow::QtWindow(QString appTitle, QWidget* parent)
     : QWidget(parent), fAppTitle(std::move(appTitle)) {
     setObjectName(QStringLiteral("RatemendForm"));
-    setWindowTitle(QString::fromUtf8(kWindowCaption));
+    setWindowTitle(QString::fromUtf8(design::kWindowCaption));
     setWindowIcon(AppIcon());
     setFont(WindowFont());
     setAutoFillBackground(true);
@@ -135,15 +90,16 @@ QtWindow::QtWindow(QString appTitle, QWidget* parent)
 QtWindow::~QtWindow() = default;
 
 void QtWindow::CreateControls() {
-    for (const ControlDesign& d : kControls) {
+    using design::Kind;
+    for (const design::ControlDesign& d : design::Controls()) {
         const Control c = d.control;
         QWidget* w = nullptr;
         switch (d.kind) {
             case Kind::Label:
                 w = new QLabel(QString::fromUtf8(d.caption), this);
-                w->setFocusPolicy(Qt::NoFocus);
                 break;
             case Kind::Button:
+            case Kind::BitmapButton:
                 w = MakeButton(this, d);
                 connect(static_cast<QPushButton*>(w), &QPushButton::clicked, this,
                         [this, command = d.command] {
@@ -183,11 +139,10 @@ void QtWindow::CreateControls() {
             case Kind::ProgressBar:
                 fProgress = new PlainProgressBar(this);
                 fProgress->setTextVisible(false);
-                fProgress->setFocusPolicy(Qt::NoFocus);
                 w = fProgress;
                 break;
         }
-        w->setObjectName(QString::fromLatin1(ControlName(c)));
+        w->setObjectName(QString::fromLatin1(d.name));
         fWidgets[Slot(c)] = w;
         fLayout.Attach(c, w);
         if (d.kind == Kind::Label) {
@@ -197,16 +152,21 @@ void QtWindow::CreateControls() {
         }
     }
     // Design states: "..." waits for the logic; the controls of a run are hidden.
-    Widget(Control::bDBChangePath)->setEnabled(false);
-    Widget(Control::pbChangeProgress)->setVisible(false);
-    Widget(Control::bCancelChangeNDS)->setVisible(false);
+    for (const design::ControlDesign& d : design::Controls()) {
+        Widget(d.control)->setEnabled(d.enabled);
+        Widget(d.control)->setVisible(d.visible);
+        if (d.tabOrder < 0) {
+            Widget(d.control)->setFocusPolicy(Qt::NoFocus);
+        }
+    }
     fProgressFeed = std::make_unique<ProgressFeed>(fProgress);
     fLoading = std::make_unique<LoadingIndicator>(this, fGrid);
 }
 
 void QtWindow::SetUpTabOrder() {
-    for (std::size_t i = 0; i + 1 < std::size(kTabOrder); ++i) {
-        setTabOrder(Widget(kTabOrder[i]), Widget(kTabOrder[i + 1]));
+    const auto order = design::TabOrder();
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+        setTabOrder(Widget(order[i]), Widget(order[i + 1]));
     }
 }
 
@@ -327,11 +287,11 @@ void QtWindow::SetVisible(Control c, bool visible) {
 void QtWindow::SetCaption(Control c, const std::string& text) {
     QWidget* w = Widget(c);
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setText(Q(text));
+        label->setText(QText(text));
     } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-        button->setText(Q(text));
+        button->setText(QText(text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setText(Q(text));
+        edit->setText(QText(text));
         edit->setCursorPosition(0);
     }
 }
@@ -389,7 +349,7 @@ int QtWindow::MessageBox(const std::string& text, const std::string& caption, un
     }
     // Qt centres a box on its owner; before the window is shown that is an invisible window at
     // the screen's corner, so such a box goes without an owner and is centred on the screen.
-    return ExecMessageBox(isVisible() ? this : nullptr, Q(text), Q(caption), flags);
+    return ExecMessageBox(isVisible() ? this : nullptr, QText(text), QText(caption), flags);
 }
 
 void QtWindow::ShowMessage(const std::string& text) {
@@ -429,7 +389,7 @@ void QtWindow::SetLookupItems(Control box, const std::vector<std::string>& names
     QStringList list;
     list.reserve(static_cast<qsizetype>(names.size()));
     for (const auto& n : names) {
-        list << Q(n);
+        list << QText(n);
     }
     b->clear();
     b->addItems(list);

@@ -1,25 +1,12 @@
 #include "tests/support/FakeSurface.h"
 
+#include "form/Design.h"
+
 #include <cstdio>
 
 namespace rm::test {
 
 namespace {
-const Control kAll[] = {Control::bDBChangePath,
-                        Control::Label2,
-                        Control::eDBPath,
-                        Control::cblNDSSelectSource,
-                        Control::cblNDSSelectTarget,
-                        Control::GridItems,
-                        Control::bApplyChangeNDS,
-                        Control::pbChangeProgress,
-                        Control::Label1,
-                        Control::Label3,
-                        Control::bCancelChangeNDS,
-                        Control::bbSelAll,
-                        Control::bbSelEmpty,
-                        Control::bbSelInvert};
-
 std::string Call(const char* op, Control c, const std::string& arg) {
     return std::string(op) + "(" + ControlName(c) + "," + arg + ")";
 }
@@ -27,18 +14,10 @@ std::string Call(const char* op, Control c, const std::string& arg) {
 
 FakeSurface::FakeSurface() {
     // The design's initial states.
-    for (Control c : kAll) {
-        fStates[c] = ControlState{};
+    for (const design::ControlDesign& d : design::Controls()) {
+        fStates[d.control] = ControlState{d.enabled, d.visible, d.caption ? d.caption : "",
+                                          d.rect.left, d.rect.width};
     }
-    fStates[Control::bDBChangePath].enabled = false;
-    fStates[Control::bDBChangePath].caption = "...";
-    fStates[Control::bApplyChangeNDS].caption = "Применить";
-    fStates[Control::bCancelChangeNDS].caption = "Отменить";
-    fStates[Control::pbChangeProgress].visible = false;
-    fStates[Control::bCancelChangeNDS].visible = false;
-    fStates[Control::bCancelChangeNDS].left = 800;
-    fStates[Control::pbChangeProgress].left = 89;
-    fStates[Control::pbChangeProgress].width = 802;
 }
 
 void FakeSurface::SetEnabled(Control c, bool enabled) {
