@@ -44,6 +44,7 @@ constexpr int kOtherGoods = 10000;  // goods of rate 10, untouched
 constexpr int kRunsOff = 15;
 constexpr int kRunsOn = 7;
 constexpr int kTargetRate = 20;
+constexpr int kTargetEntry = 2;  // its place in the target box's list
 
 // The server's host part ("localhost/30552") when a mode goes through a server; empty for the
 // embedded engine.
@@ -146,9 +147,11 @@ class Bench {
                 window->SetEvents(&form);
             }
             form.FormCreate();
-            Expect(form.MemTableData.RecordCount() == kTicked, "goods of the source rate");
-            form.cblNDSSelectTarget.SetKeyValue(kTargetRate);
-            Expect(form.dsNDSSelectTarget.FieldAsInteger("NdsID") == kTargetRate, "target rate");
+            Expect(form.GoodsList().RecordCount() == kTicked, "goods of the source rate");
+            // The rates are listed in the order they were made: 0, 10, 20.
+            form.LookupChosen(Control::cblNDSSelectTarget, kTargetEntry);
+            Expect(form.Components().dsNDSSelectTarget.FieldAsInteger("NdsID") == kTargetRate,
+                   "target rate");
             form.bbSelAllClick();
             QCoreApplication::processEvents();
 
@@ -160,7 +163,7 @@ class Bench {
             QCoreApplication::processEvents();  // the grid's repaint after the reload
             ms = MsSince(start);
 
-            Expect(form.MemTableData.Active() && form.MemTableData.RecordCount() == 0,
+            Expect(form.GoodsList().Active() && form.GoodsList().RecordCount() == 0,
                    "the reloaded list is empty");
             // The reload that ends the command, once more on its own.
             const auto reload = std::chrono::steady_clock::now();

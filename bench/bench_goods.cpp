@@ -76,9 +76,9 @@ int ResidentChild(const std::string& dir, const std::string& target, int goods) 
     window.SetEvents(&form);
     form.FormCreate();
     QCoreApplication::processEvents();
-    Expect(form.MemTableData.RecordCount() == goods, "goods loaded at start-up");
+    Expect(form.GoodsList().RecordCount() == goods, "goods loaded at start-up");
     std::printf("RESIDENT %f %f %f %f\n", before, CurrentRssMb(), PeakRssMb(),
-                static_cast<double>(form.MemTableData.RowBytes()) / (1024.0 * 1024.0));
+                static_cast<double>(form.GoodsList().RowBytes()) / (1024.0 * 1024.0));
     form.FormDestroy();
     window.SetEvents(nullptr);
     window.SetGridSource(nullptr);
@@ -171,7 +171,7 @@ SizeResult RunSize(int goods, const BenchServer& server) {
         form.FormCreate();  // connects, opens the rate lists, loads the goods of rate 0
         QCoreApplication::processEvents();
         firstLoadMs = MsSince(start);
-        Expect(form.MemTableData.RecordCount() == goods, "goods loaded at start-up");
+        Expect(form.GoodsList().RecordCount() == goods, "goods loaded at start-up");
         Expect(window.Model()->rowCount() == goods, "rows in the grid");
 
         // The reload and the bare fetch side by side in every round, in turns first: a shared
@@ -209,13 +209,13 @@ SizeResult RunSize(int goods, const BenchServer& server) {
         result.bareMs = Median(bares);
         result.reloadMs = Median(reloads);
         result.ratio = Median(ratios);
-        Expect(form.MemTableData.RecordCount() == goods, "goods after a reload");
+        Expect(form.GoodsList().RecordCount() == goods, "goods after a reload");
 
         tickMs = MedianMs(kRuns, [&] {
             form.bbSelAllClick();
             QCoreApplication::processEvents();
         });
-        Expect(CountTicked(form.MemTableData) == goods, "every row ticked");
+        Expect(CountTicked(form.GoodsList()) == goods, "every row ticked");
 
         // Scrolling: jump through the grid in 400 steps, repainting each one.
         GoodsGridView* grid = window.Grid();
@@ -242,10 +242,10 @@ SizeResult RunSize(int goods, const BenchServer& server) {
         LightSurface light;
         TRatemendForm logic(light, "Ratemend");
         logic.FormCreate();
-        Expect(logic.MemTableData.RecordCount() == goods, "goods loaded on the light surface");
+        Expect(logic.GoodsList().RecordCount() == goods, "goods loaded on the light surface");
         lightReloadMs = MedianMs(kRuns, [&] { logic.ChangeSelectedNDS(); });
         lightTickMs = MedianMs(kRuns, [&] { logic.bbSelAllClick(); });
-        Expect(CountTicked(logic.MemTableData) == goods, "every row ticked on the light surface");
+        Expect(CountTicked(logic.GoodsList()) == goods, "every row ticked on the light surface");
         logic.FormDestroy();
     }
 

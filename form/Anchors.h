@@ -26,8 +26,8 @@ class AnchorLayout {
 
   private:
     struct Placement {
-        design::Rect rect;        // as last placed...
-        design::Size clientAt;    // ...at this client size
+        design::Rect rect;      // as last placed...
+        design::Size clientAt;  // ...at this client size
         design::Anchors anchors;
     };
     Placement& At(Control c) { return fPlacements[static_cast<std::size_t>(c)]; }

@@ -46,16 +46,16 @@ using Command = void (IWindowEvents::*)();
 
 struct ControlDesign {
     Control control;
-    const char* name;     // the design name, e.g. "bDBChangePath"
+    const char* name;  // the design name, e.g. "bDBChangePath"
     Kind kind;
     const char* caption;  // of a label or a push button; nullptr for the others
     Picture picture;      // of a bitmap button
     const char* toolTip;  // nullptr: none
     Rect rect;
     Anchors anchors;
-    int tabOrder;  // position in the tab order; -1: takes no focus
-    bool enabled;  // at creation
-    bool visible;  // at creation
+    int tabOrder;     // position in the tab order; -1: takes no focus
+    bool enabled;     // at creation
+    bool visible;     // at creation
     Command command;  // what a click sends to the window logic; nullptr: none
 };
 

@@ -73,8 +73,8 @@ void TRatemendForm::bApplyChangeNDSClick() {
 
 void TRatemendForm::ApplyChangeNDS() {
     // Read before the guarded part: an error here goes to the standard error box.
-    const std::string sourceName = TrimControl(dsNDSSelectSource.FieldAsString("Name"));
-    const std::string targetName = TrimControl(dsNDSSelectTarget.FieldAsString("Name"));
+    const std::string sourceName = TrimControl(fData.dsNDSSelectSource.FieldAsString("Name"));
+    const std::string targetName = TrimControl(fData.dsNDSSelectTarget.FieldAsString("Name"));
 
     int total = 0;
     switch (Apply_Check(sourceName, targetName, total)) {
@@ -157,8 +157,8 @@ TRatemendForm::ApplyStart TRatemendForm::Apply_Check(const std::string& sourceNa
             fSurface.ShowMessage("Нет выбраных записей");
             return ApplyStart::ReloadEnding;
         }
-        if (dsNDSSelectSource.FieldAsInteger("NdsID") ==
-            dsNDSSelectTarget.FieldAsInteger("NdsID")) {
+        if (fData.dsNDSSelectSource.FieldAsInteger("NdsID") ==
+            fData.dsNDSSelectTarget.FieldAsInteger("NdsID")) {
             fSurface.ShowMessage("Выбранные ставки НДС одинаковы");
             return ApplyStart::ShortEnding;
         }
@@ -189,13 +189,13 @@ TRatemendForm::ApplyStart TRatemendForm::Apply_Check(const std::string& sourceNa
 
 // The rate lists are read once, at the connect: the target rate may have been deleted since.
 bool TRatemendForm::Apply_TargetRateExists() {
-    if (dsNDSTargetCheck.Active()) {
-        dsNDSTargetCheck.Close();
+    if (fData.dsNDSTargetCheck.Active()) {
+        fData.dsNDSTargetCheck.Close();
     }
-    dsNDSTargetCheck.SetParamInt("NdsID", dsNDSSelectTarget.FieldAsInteger("NdsID"));
-    dsNDSTargetCheck.Open();
-    const bool exists = !dsNDSTargetCheck.Eof();
-    dsNDSTargetCheck.Close();
+    fData.dsNDSTargetCheck.SetParamInt("NdsID", fData.dsNDSSelectTarget.FieldAsInteger("NdsID"));
+    fData.dsNDSTargetCheck.Open();
+    const bool exists = !fData.dsNDSTargetCheck.Eof();
+    fData.dsNDSTargetCheck.Close();
     return exists;
 }
 
@@ -214,10 +214,10 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
         return result;  // nothing started; the reload ending follows
     }
     Apply_Journal([&](IApplyJournal& j) {
-        j.RunStarted({dsNDSSelectSource.FieldAsInteger("NdsID"),
-                      TrimControl(dsNDSSelectSource.FieldAsString("Name"))},
-                     {dsNDSSelectTarget.FieldAsInteger("NdsID"),
-                      TrimControl(dsNDSSelectTarget.FieldAsString("Name"))},
+        j.RunStarted({fData.dsNDSSelectSource.FieldAsInteger("NdsID"),
+                      TrimControl(fData.dsNDSSelectSource.FieldAsString("Name"))},
+                     {fData.dsNDSSelectTarget.FieldAsInteger("NdsID"),
+                      TrimControl(fData.dsNDSSelectTarget.FieldAsString("Name"))},
                      MemTableData.RecordCount());
     });
     {
@@ -225,8 +225,9 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
         try {
             // The rates cannot change during the run (both boxes are disabled); the statement
             // keeps its parameters from one execution to the next, so only the item changes.
-            qApplyNDS.SetParamInt("NdsID", dsNDSSelectTarget.FieldAsInteger("NdsID"));
-            qApplyNDS.SetParamInt("SourceNdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
+            fData.qApplyNDS.SetParamInt("NdsID", fData.dsNDSSelectTarget.FieldAsInteger("NdsID"));
+            fData.qApplyNDS.SetParamInt("SourceNdsID",
+                                        fData.dsNDSSelectSource.FieldAsInteger("NdsID"));
             while (!MemTableData.Eof()) {
                 if (fSetCancel) {
                     fSurface.ShowMessage("Операция прервана");
@@ -243,12 +244,12 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                     break;
                 }
                 try {
-                    qApplyNDS.SetParamInt("ItemID", item.itemId);
-                    qApplyNDS.ExecQuery();
+                    fData.qApplyNDS.SetParamInt("ItemID", item.itemId);
+                    fData.qApplyNDS.ExecQuery();
                 } catch (const std::exception& e) {
                     // A commit cut off with the connection may have reached the database.
                     result.connectionLost = ConnectionLost(e);
-                    if (qApplyNDS.CommitFailed() && result.connectionLost) {
+                    if (fData.qApplyNDS.CommitFailed() && result.connectionLost) {
                         item.outcome = ItemOutcome::Unknown;
                         result.inDoubt = item.name;
                         result.inDoubtId = item.itemId;
@@ -259,7 +260,7 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                     Apply_JournalKeeps([&](IApplyJournal& j) { return j.ItemDone(item); });
                     throw;
                 }
-                if (qApplyNDS.RowsAffected() == 0) {
+                if (fData.qApplyNDS.RowsAffected() == 0) {
                     item.outcome = ItemOutcome::Skipped;
                     ++result.skipped;
                 } else {

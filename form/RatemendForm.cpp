@@ -28,16 +28,22 @@ const char* const kLibraryMissingCompare =
 
 TRatemendForm::TRatemendForm(IWindowSurface& surface, std::string appTitle)
     : MemTableData("MemTableData"),
-      cblNDSSelectSource(surface, Control::cblNDSSelectSource, dsNDSSelectSource, "NdsID", "Name"),
-      cblNDSSelectTarget(surface, Control::cblNDSSelectTarget, dsNDSSelectTarget, "NdsID", "Name"),
+      cblNDSSelectSource(surface, Control::cblNDSSelectSource, fData.dsNDSSelectSource, "NdsID",
+                         "Name"),
+      cblNDSSelectTarget(surface, Control::cblNDSSelectTarget, fData.dsNDSSelectTarget, "NdsID",
+                         "Name"),
       fSurface(surface),
       fAppTitle(std::move(appTitle)) {
     // The goods query is read once, front to back, into the goods list.
-    dsListItems.SetUnidirectional(true);
+    fData.dsListItems.SetUnidirectional(true);
     cblNDSSelectSource.OnChange = [this] { cblNDSSelectSourceChange(); };
 }
 
 TRatemendForm::~TRatemendForm() = default;
+
+void TRatemendForm::SetClientLibrary(std::string fileName) {
+    fData.Database.LibraryName = std::move(fileName);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Errors that escape a handler
@@ -73,7 +79,7 @@ bool TRatemendForm::ReportFailure(const std::exception& e) {
 // window returns to the disconnected state, from which "..." connects again.
 void TRatemendForm::Connection_Lost() {
     TryQuietly([this] { DataSets_UnLoad(); });
-    Database.Close();
+    fData.Database.Close();
     cblNDSSelectSource.Clear();
     cblNDSSelectTarget.Clear();
     TryQuietly([this] {
@@ -133,7 +139,7 @@ void TRatemendForm::FormEndSession() {
 void TRatemendForm::FormDestroy() {
     RunGuarded([this] {
         DataSets_UnLoad();
-        Database.Close();
+        fData.Database.Close();
     });
 }
 
@@ -214,12 +220,12 @@ bool TRatemendForm::Settings_LoadDB(bool IsFromCfgFile) {
         return result;
     }
     try {
-        Database.SetDBName(DatabaseFullString);
-        Database.Open();
+        fData.Database.SetDBName(DatabaseFullString);
+        fData.Database.Open();
     } catch (const std::exception& e) {
         ShowConnectError(e);
     }
-    if (Database.Connected()) {
+    if (fData.Database.Connected()) {
         fSurface.SetCaption(Control::eDBPath, DatabaseFullString);
         SetControlBDStatus(true);
         result = true;
@@ -243,23 +249,23 @@ void TRatemendForm::bDBChangePathClick() {
 // Rate lists and the goods list
 
 void TRatemendForm::DataSets_Load() {
-    dsNDSSelectSource.Open();
+    fData.dsNDSSelectSource.Open();
     cblNDSSelectSource.LoadEntries();
-    dsNDSSelectTarget.Open();
+    fData.dsNDSSelectTarget.Open();
     cblNDSSelectTarget.LoadEntries();
     cblNDSSelectSource.SetKeyValue(0);
     cblNDSSelectTarget.SetKeyValue(0);
 }
 
 void TRatemendForm::DataSets_UnLoad() {
-    if (dsNDSSelectSource.Active()) {
-        dsNDSSelectSource.Close();
+    if (fData.dsNDSSelectSource.Active()) {
+        fData.dsNDSSelectSource.Close();
     }
-    if (dsNDSSelectTarget.Active()) {
-        dsNDSSelectTarget.Close();
+    if (fData.dsNDSSelectTarget.Active()) {
+        fData.dsNDSSelectTarget.Close();
     }
-    if (dsListItems.Active()) {
-        dsListItems.Close();
+    if (fData.dsListItems.Active()) {
+        fData.dsListItems.Close();
     }
 }
 
@@ -307,12 +313,12 @@ void TRatemendForm::Goods_Load() {
     // window's other commands on the list wait until it is done (BusyWithTheList).
     const FlagWhile loading(fIsLoading);
     const GoodsLoadingShown shown(fSurface);
-    if (dsListItems.Active()) {
-        dsListItems.Close();
+    if (fData.dsListItems.Active()) {
+        fData.dsListItems.Close();
     }
-    dsListItems.SetParamInt("NdsID", dsNDSSelectSource.FieldAsInteger("NdsID"));
-    dsListItems.Open();
-    dsListItems.First();
+    fData.dsListItems.SetParamInt("NdsID", fData.dsNDSSelectSource.FieldAsInteger("NdsID"));
+    fData.dsListItems.Open();
+    fData.dsListItems.First();
     if (MemTableData.Active()) {
         MemTableData.EmptyTable();
     }
@@ -321,11 +327,11 @@ void TRatemendForm::Goods_Load() {
     {
         const SuspendedControls suspended(MemTableData);
         MemTableData.Close();
-        MemTableData.CreateFields(dsListItems.Fields());
+        MemTableData.CreateFields(fData.dsListItems.Fields());
         MemTableData.Open();
         int rows = 0;
-        for (dsListItems.First(); !dsListItems.Eof(); dsListItems.Next()) {
-            MemTableData.AppendViews(dsListItems.CurrentViews());
+        for (fData.dsListItems.First(); !fData.dsListItems.Eof(); fData.dsListItems.Next()) {
+            MemTableData.AppendViews(fData.dsListItems.CurrentViews());
             if (++rows % kRowsBetweenMessages == 0) {
                 fSurface.ShowGoodsLoading(rows);
                 fSurface.ProcessMessages(MessagePace::WhenDue);

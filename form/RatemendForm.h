@@ -14,8 +14,9 @@
 
 namespace rm {
 
-// Owns the data-access components (RatemendComponents: Database, TrDefRead, ..., qApplyNDS).
-class TRatemendForm : public IWindowEvents, public RatemendComponents {
+// Holds the window's components: the data access (Database, TrDefRead, ..., qApplyNDS), the goods
+// list MemTableData and the two rate boxes.
+class TRatemendForm : public IWindowEvents {
   public:
     // appTitle: the application title (executable file name up to its first full stop),
     // caption of the standard error box.
@@ -79,12 +80,20 @@ class TRatemendForm : public IWindowEvents, public RatemendComponents {
     // while a list of any size loads, at a cost the load does not feel.
     static constexpr int kRowsBetweenMessages = 256;
 
-    // Components besides the data access.
+    // What the window holds, for the program, the checks and the benchmarks: the data access,
+    // read only; the goods list (which checks fill and walk as the grid does).
+    const RatemendComponents& Components() const { return fData; }
+    MemTable& GoodsList() { return MemTableData; }
+    // The client library's file name for the next connect (the platform's by default).
+    void SetClientLibrary(std::string fileName);
+
+  private:
+    // Declared first: the boxes below read its rate lists.
+    RatemendComponents fData;
     MemTable MemTableData;
     LookupBox cblNDSSelectSource;
     LookupBox cblNDSSelectTarget;
 
-  private:
     enum class SelectKind { All, Empty, Invert };
     void SelectionWalk(SelectKind kind);
     bool BusyWithTheList() const;

@@ -33,7 +33,7 @@ TEST(FormApplyIntegrity, ARefusedCommitLeavesTheItemWhereItWasAlsoAfterTheNextRu
               0u)
         << text;
     EXPECT_NE(text.find("Commit refused."), std::string::npos) << text;
-    EXPECT_FALSE(f.form.TrDefWrite.Active());
+    EXPECT_FALSE(f.form.Components().TrDefWrite.Active());
     EXPECT_EQ(f.ListedIds(), (Ids{103, 104, 105}));
 
     // A second run, for other items: the refused move is not committed with them.
@@ -167,7 +167,7 @@ TEST(FormApplyIntegrity, AnUpdateOfMoreThanOneRowIsRolledBack) {
                              "EDatabaseError:qApplyNDS: изменение отменено: затронуто строк: 2"));
     EXPECT_EQ(f.Rate(20), (Ids{104, 301, 302}));
     EXPECT_EQ(f.Rate(0), (Ids{101, 102, 103, 105, 105}));
-    EXPECT_FALSE(f.form.TrDefWrite.Active());
+    EXPECT_FALSE(f.form.Components().TrDefWrite.Active());
 }
 
 // Keys that are not whole numbers, of a rate or of an item: a list holding one is refused when it
@@ -212,8 +212,8 @@ TEST(FormApplyIntegrity, KeysThatAreNotWholeNumbersAreRefusedWhenTheListsLoad) {
         EXPECT_EQ(lines[0].rfind(c.box, 0), 0u) << lines[0];
         EXPECT_EQ(!f.s.lookupItems[Control::cblNDSSelectSource].empty(), c.ratesListed);
         // No goods to tick: the apply and selection buttons stay off or do nothing.
-        if (f.form.MemTableData.Active()) {
-            EXPECT_EQ(f.form.MemTableData.RecordCount(), 0);
+        if (f.form.GoodsList().Active()) {
+            EXPECT_EQ(f.form.GoodsList().RecordCount(), 0);
             EXPECT_FALSE(f.s.State(Control::bApplyChangeNDS).enabled);
         }
         EXPECT_EQ(IdsOfRate(f.dbPath, 20).size() + IdsOfRate(f.dbPath, 0).size() +

@@ -129,10 +129,10 @@ TEST(FormApplyLost, AConnectionLostDuringACommitNamesTheItemInDoubt) {
     EXPECT_NE(f.s.boxes[2].text.find(rm::form::kConnectionLostText), std::string::npos);
     EXPECT_FALSE(f.form.IsRunProcess());
     // The write transaction went with the connection: nothing of it is left for a next run.
-    EXPECT_FALSE(f.form.TrDefWrite.Active());
+    EXPECT_FALSE(f.form.Components().TrDefWrite.Active());
     // Nothing is left of the connection: no rates, no goods to tick and move, "..." usable.
     rm::test::ExpectDisconnected(f);
-    EXPECT_FALSE(f.form.MemTableData.Active());
+    EXPECT_FALSE(f.form.GoodsList().Active());
     EXPECT_EQ(f.s.gridSource, nullptr);
 
     // With the server gone, the file is read as it was left: the two items before the one in
@@ -161,7 +161,7 @@ TEST(FormApplyLost, ALostConnectionDisconnectsTheWindowAndDotsConnectsAgain) {
     EXPECT_EQ(f.s.boxes[0].flags, 0x10u);
     EXPECT_EQ(f.s.boxes[0].text.rfind(rm::form::kConnectionLostText, 0), 0u) << f.s.boxes[0].text;
     rm::test::ExpectDisconnected(f);
-    EXPECT_FALSE(f.form.MemTableData.Active());
+    EXPECT_FALSE(f.form.GoodsList().Active());
 
     // Nothing of the old connection gets in the way: the file, now served by the shared
     // server, is picked with "..." and the window is connected again, its rates and goods read.

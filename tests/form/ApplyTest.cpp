@@ -16,7 +16,7 @@ TEST(FormApply, NothingTickedShowsMessageWithTheFilterOnThenReloads) {
     rm::test::ExecSql(f.dbPath, "update \"dcItems\" set \"NdsID\" = 10 where \"ItemID\" = 105;");
     int shownDuringMessage = -1;
     f.s.onBox = [&](const rm::test::ShownBox&) {
-        shownDuringMessage = f.form.MemTableData.ShownCount();
+        shownDuringMessage = f.form.GoodsList().ShownCount();
     };
     f.form.bApplyChangeNDSClick();
     EXPECT_EQ(f.s.BoxLines(), (std::vector<std::string>{"message|Нет выбраных записей"}));
@@ -175,12 +175,12 @@ TEST(FormApply, ConfirmationShowsTrimmedNamesAndTheBareCount) {
 TEST(FormApply, NeverLoadedListIsLoadedForTheFirstRateWithoutAMessage) {
     FormFixture f(rm::test::GoodsSql(false));
     f.StartEmbedded();
-    ASSERT_FALSE(f.form.MemTableData.Active());
+    ASSERT_FALSE(f.form.GoodsList().Active());
     f.form.bApplyChangeNDSClick();
     EXPECT_TRUE(f.s.boxes.empty());
-    EXPECT_TRUE(f.form.MemTableData.Active());
+    EXPECT_TRUE(f.form.GoodsList().Active());
     // The source box shows nothing, but its list stands on its first rate (10).
-    ASSERT_EQ(f.form.dsNDSSelectSource.FieldAsInteger("NdsID"), 10);
+    ASSERT_EQ(f.form.Components().dsNDSSelectSource.FieldAsInteger("NdsID"), 10);
     EXPECT_EQ(f.ListedIds(), (Ids{201, 202, 203}));
 }
 
@@ -192,7 +192,7 @@ TEST(FormApply, CancelIsNotCarriedIntoTheNextRunWhenTheReloadFailsAndTheFailureI
         if (++item == 2) {
             // Cancel during the last item, and the connection goes away before the reload.
             f.form.bCancelChangeNDSClick();
-            f.form.Database.Close();
+            f.form.FormDestroy();  // the connection goes
         }
     };
     f.form.bApplyChangeNDSClick();

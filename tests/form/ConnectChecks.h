@@ -13,7 +13,7 @@ inline const char* const kNotConnectedBox =
     "Ошибка|Не удалось выполнить подключение к базе данных|0x110";
 
 inline void ExpectConnected(FormFixture& f, const std::string& target) {
-    EXPECT_TRUE(f.form.Database.Connected());
+    EXPECT_TRUE(f.form.Components().Database.Connected());
     EXPECT_EQ(f.s.State(Control::eDBPath).caption, target);
     EXPECT_FALSE(f.s.State(Control::eDBPath).enabled);
     EXPECT_FALSE(f.s.State(Control::bDBChangePath).enabled);
@@ -21,11 +21,11 @@ inline void ExpectConnected(FormFixture& f, const std::string& target) {
     // The rate lists are loaded and rate 0 preselected.
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectSource],
               f.EntryOf(Control::cblNDSSelectSource, "Без НДС"));
-    EXPECT_TRUE(f.form.MemTableData.Active());
+    EXPECT_TRUE(f.form.GoodsList().Active());
 }
 
 inline void ExpectDisconnected(FormFixture& f) {
-    EXPECT_FALSE(f.form.Database.Connected());
+    EXPECT_FALSE(f.form.Components().Database.Connected());
     EXPECT_EQ(f.s.State(Control::eDBPath).caption, "");
     EXPECT_TRUE(f.s.State(Control::eDBPath).enabled);
     EXPECT_TRUE(f.s.State(Control::bDBChangePath).enabled);

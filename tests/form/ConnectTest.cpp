@@ -48,7 +48,7 @@ TEST(FormConnect, GoodTargetsFromTheSettingsFile) {
         f.form.FormCreate();
         EXPECT_TRUE(f.s.boxes.empty()) << f.s.BoxLines()[0];
         ExpectConnected(f, target);
-        EXPECT_EQ(f.form.Database.DBName(), target);
+        EXPECT_EQ(f.form.Components().Database.DBName(), target);
     }
 }
 
@@ -106,7 +106,7 @@ TEST(FormConnect, FailuresFromTheSettingsFile) {
             f.WriteSettings(body);
         }
         if (!tc.libraryName.empty()) {
-            f.form.Database.LibraryName = tc.libraryName;
+            f.form.SetClientLibrary(tc.libraryName);
         }
         f.form.FormCreate();
         tc.check(f.s.BoxLines());
@@ -133,7 +133,7 @@ TEST(FormConnect, BothHostPartsReachTheClientLibraryUnchanged) {
     const std::string inner = rm::test::ServerTarget(f.dbPath);
     f.WriteSettings("[Connect]\nServer=127.0.0.1/1\nDatabase=" + inner + "\n");
     f.form.FormCreate();
-    EXPECT_EQ(f.form.Database.DBName(), "127.0.0.1/1:" + inner);
+    EXPECT_EQ(f.form.Components().Database.DBName(), "127.0.0.1/1:" + inner);
     EXPECT_EQ(f.s.boxes.size(), 2u);
     ExpectDisconnected(f);
 }

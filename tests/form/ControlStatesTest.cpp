@@ -68,7 +68,7 @@ TEST(FormWindow, StartupWithoutSettingsShowsErrorThenWarningAndStaysDisconnected
     EXPECT_TRUE(s.State(Control::bDBChangePath).enabled);
     EXPECT_FALSE(s.State(Control::cblNDSSelectSource).enabled);
     EXPECT_FALSE(s.focused.has_value());  // the first enabled control ("...") gets it on show
-    EXPECT_FALSE(form.Database.Connected());
+    EXPECT_FALSE(form.Components().Database.Connected());
     form.FormDestroy();
     EXPECT_EQ(s.boxes.size(), 2u);  // destroying an unconnected window reports nothing
 }
@@ -150,7 +150,7 @@ TEST(FormWindow, ControlStatesFollowTheStateProcedures) {
         SCOPED_TRACE(tc.name);
         FakeSurface s;
         TRatemendForm form(s, "Ratemend");
-        LoadGoods(form.MemTableData, {{1, 1}, {2, 0}});
+        LoadGoods(form.GoodsList(), {{1, 1}, {2, 0}});
         tc.act(form);
         for (const auto& e : tc.expect) {
             SCOPED_TRACE(rm::ControlName(e.c));
@@ -167,8 +167,8 @@ TEST(FormWindow, ProgressLayoutCountsShownRowsAndKeepsItsPlace) {
     FakeSurface s;
     TRatemendForm form(s, "Ratemend");
     form.FormCreate();  // no settings here: disconnected, positions set
-    LoadGoods(form.MemTableData, {{1, 1}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 0}});
-    form.MemTableData.SetFilter("(SelField = 1)");
+    LoadGoods(form.GoodsList(), {{1, 1}, {2, 0}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 0}});
+    form.GoodsList().SetFilter("(SelField = 1)");
     s.calls.clear();
     form.SetControlProgressStatus(true);
     EXPECT_EQ(s.calls, (std::vector<std::string>{
@@ -211,5 +211,5 @@ TEST(FormWindow, SelectionCommandsOnANeverLoadedListShowTheClosedTableError) {
     const std::string line =
         "Ratemend|MemTableData: Cannot perform this operation on a closed dataset.|0x10";
     EXPECT_EQ(s.BoxLines(), (std::vector<std::string>{line, line, line}));
-    EXPECT_FALSE(form.MemTableData.Active());
+    EXPECT_FALSE(form.GoodsList().Active());
 }

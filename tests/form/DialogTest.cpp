@@ -38,7 +38,7 @@ TEST(FormDialog, ChosenFileIsReachedThroughThisComputersName) {
     // First a file that does not exist, then the good one: the second attempt connects.
     f.s.fileAnswers = {" " + f.dir + "/absent.fdb\t", f.dbPath};
     f.form.bDBChangePathClick();
-    EXPECT_EQ(f.form.Database.DBName(), host + ":" + f.dir + "/absent.fdb");
+    EXPECT_EQ(f.form.Components().Database.DBName(), host + ":" + f.dir + "/absent.fdb");
     ASSERT_EQ(f.s.boxes.size(), 2u);
     ExpectDisconnected(f);
 

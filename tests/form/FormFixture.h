@@ -45,7 +45,7 @@ class FormFixture {
     // A field of every shown row of the goods list, as integers.
     std::vector<std::int64_t> Column(const std::string& field) {
         std::vector<std::int64_t> values;
-        auto& t = form.MemTableData;
+        auto& t = form.GoodsList();
         const int f = t.FieldIndex(field);
         for (int i = 0; i < t.ShownCount(); ++i) {
             values.push_back(ValueAsInt64(t.ShownValue(i, f)));

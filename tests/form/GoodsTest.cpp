@@ -46,22 +46,22 @@ void TryEveryListCommand(FormFixture& f) {
 TEST(FormGoods, RateZeroIsPreselectedInBothBoxesAndItsGoodsListed) {
     FormFixture f(rm::test::GoodsSql());
     f.StartEmbedded();
-    ASSERT_TRUE(f.form.Database.Connected());
+    ASSERT_TRUE(f.form.Components().Database.Connected());
     EXPECT_TRUE(f.s.boxes.empty());
     const int zero = f.EntryOf(Control::cblNDSSelectSource, "Без НДС");
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectSource], zero);
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectTarget], zero);
-    EXPECT_EQ(f.form.dsNDSSelectSource.FieldAsInteger("NdsID"), 0);
-    EXPECT_EQ(f.form.dsNDSSelectTarget.FieldAsInteger("NdsID"), 0);
+    EXPECT_EQ(f.form.Components().dsNDSSelectSource.FieldAsInteger("NdsID"), 0);
+    EXPECT_EQ(f.form.Components().dsNDSSelectTarget.FieldAsInteger("NdsID"), 0);
     // The server's order, every tick at 0, the first row current.
     EXPECT_EQ(f.ListedIds(), (Ids{101, 102, 103, 104, 105}));
     EXPECT_EQ(f.Ticks(), (Ids{0, 0, 0, 0, 0}));
-    EXPECT_EQ(f.form.MemTableData.RecNo(), 1);
-    EXPECT_EQ(f.s.gridSource, &f.form.MemTableData);
+    EXPECT_EQ(f.form.GoodsList().RecNo(), 1);
+    EXPECT_EQ(f.s.gridSource, &f.form.GoodsList());
     ExpectGoodsControls(f, true);
     // The goods list carries the query's fields, the repeated rate key renamed.
-    EXPECT_GE(f.form.MemTableData.FieldIndex("NdsID1"), 0);
-    EXPECT_EQ(f.form.MemTableData.FieldAsString("dcItemsGrpName"), "Продукты");
+    EXPECT_GE(f.form.GoodsList().FieldIndex("NdsID1"), 0);
+    EXPECT_EQ(f.form.GoodsList().FieldAsString("dcItemsGrpName"), "Продукты");
 
     f.form.FormShow();
     EXPECT_EQ(f.s.focused, Control::cblNDSSelectSource);
@@ -70,23 +70,23 @@ TEST(FormGoods, RateZeroIsPreselectedInBothBoxesAndItsGoodsListed) {
 
     // Destroying the window closes the three datasets, then the connection.
     f.form.FormDestroy();
-    EXPECT_FALSE(f.form.dsNDSSelectSource.Active());
-    EXPECT_FALSE(f.form.dsNDSSelectTarget.Active());
-    EXPECT_FALSE(f.form.dsListItems.Active());
-    EXPECT_FALSE(f.form.TrDefRead.Active());
-    EXPECT_FALSE(f.form.Database.Connected());
+    EXPECT_FALSE(f.form.Components().dsNDSSelectSource.Active());
+    EXPECT_FALSE(f.form.Components().dsNDSSelectTarget.Active());
+    EXPECT_FALSE(f.form.Components().dsListItems.Active());
+    EXPECT_FALSE(f.form.Components().TrDefRead.Active());
+    EXPECT_FALSE(f.form.Components().Database.Connected());
     EXPECT_EQ(f.s.boxes.size(), 1u);
 }
 
 TEST(FormGoods, WithoutRateZeroBoxesStayEmptyUntilARateIsChosen) {
     FormFixture f(rm::test::GoodsSql(false));
     f.StartEmbedded();
-    ASSERT_TRUE(f.form.Database.Connected());
+    ASSERT_TRUE(f.form.Components().Database.Connected());
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectSource], -1);
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectTarget], -1);
-    EXPECT_FALSE(f.form.MemTableData.Active());
-    EXPECT_EQ(f.form.dsNDSSelectSource.RecNo(), 1);
-    EXPECT_EQ(f.form.dsNDSSelectTarget.RecNo(), 1);
+    EXPECT_FALSE(f.form.GoodsList().Active());
+    EXPECT_EQ(f.form.Components().dsNDSSelectSource.RecNo(), 1);
+    EXPECT_EQ(f.form.Components().dsNDSSelectTarget.RecNo(), 1);
     // Connected state over a list that was never loaded.
     EXPECT_TRUE(f.s.State(Control::bApplyChangeNDS).enabled);
 
@@ -100,8 +100,8 @@ TEST(FormGoods, ChoosingRatesReloadsOrKeepsTheList) {
 
     // A rate whose goods are all excluded (item 0, an item without a group).
     Choose(f, Control::cblNDSSelectSource, "Пустая");
-    EXPECT_TRUE(f.form.MemTableData.Active());
-    EXPECT_EQ(f.form.MemTableData.RecordCount(), 0);
+    EXPECT_TRUE(f.form.GoodsList().Active());
+    EXPECT_EQ(f.form.GoodsList().RecordCount(), 0);
     ExpectGoodsControls(f, false);
 
     Choose(f, Control::cblNDSSelectSource, "  НДС 10%  ");
@@ -127,7 +127,7 @@ TEST(FormGoods, TwoRatesWithTheSameNameEachListTheirOwnGoods) {
     Choose(f, Control::cblNDSSelectSource, "НДС 20%", 0);
     EXPECT_EQ(f.ListedIds(), (Ids{301, 302}));
     Choose(f, Control::cblNDSSelectSource, "НДС 20%", 1);
-    EXPECT_EQ(f.form.dsNDSSelectSource.FieldAsInteger("NdsID"), 21);
+    EXPECT_EQ(f.form.Components().dsNDSSelectSource.FieldAsInteger("NdsID"), 21);
     EXPECT_EQ(f.ListedIds(), (Ids{401, 402}));
 }
 
@@ -165,11 +165,11 @@ TEST(FormGoods, SelectionCommands) {
         f.form.bbSelEmptyClick();
         for (int row : tc.ticked) {
             f.form.GridToggleCheck(row);
-            f.form.MemTableData.Post();
+            f.form.GoodsList().Post();
         }
         if (tc.pending >= 0) {
             f.form.GridToggleCheck(tc.pending);
-            ASSERT_TRUE(f.form.MemTableData.Editing());
+            ASSERT_TRUE(f.form.GoodsList().Editing());
         }
         const int before = f.s.processMessagesCount;
         if (tc.command) {
@@ -179,10 +179,10 @@ TEST(FormGoods, SelectionCommands) {
             f.form.bbSelInvertClick();
         }
         EXPECT_EQ(f.Ticks(), tc.expected);
-        EXPECT_EQ(f.form.MemTableData.RecNo(), 1);
+        EXPECT_EQ(f.form.GoodsList().RecNo(), 1);
         EXPECT_EQ((f.s.processMessagesCount - before) % 5, 0);  // once per row
         EXPECT_GT(f.s.processMessagesCount, before);
-        EXPECT_FALSE(f.form.MemTableData.ControlsDisabled());
+        EXPECT_FALSE(f.form.GoodsList().ControlsDisabled());
     }
     EXPECT_TRUE(f.s.boxes.empty());
 
@@ -212,12 +212,12 @@ TEST(FormGoods, OtherCommandsWaitUntilAWalkIsOver) {
     EXPECT_TRUE(clicked);
     EXPECT_EQ(f.ListedIds(), (Ids{101, 102, 103, 104, 105}));
     EXPECT_EQ(f.Ticks(), (Ids{1, 1, 1, 1, 1}));
-    EXPECT_EQ(f.form.MemTableData.RecNo(), 1);
-    EXPECT_FALSE(f.form.MemTableData.Editing());
+    EXPECT_EQ(f.form.GoodsList().RecNo(), 1);
+    EXPECT_FALSE(f.form.GoodsList().Editing());
     EXPECT_TRUE(f.s.boxes.empty());
     // The source box, moved on screen by the choice, shows the current rate again.
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectSource], zero);
-    EXPECT_EQ(f.form.dsNDSSelectSource.FieldAsInteger("NdsID"), 0);
+    EXPECT_EQ(f.form.Components().dsNDSSelectSource.FieldAsInteger("NdsID"), 0);
 }
 
 // A long load copies its rows handling pending messages now and then (the window paints and says
@@ -253,8 +253,8 @@ TEST(FormGoods, ALongLoadLetsTheWindowPaintWhileOtherCommandsWait) {
     EXPECT_FALSE(loadingAtWarning);
     EXPECT_EQ(f.ListedIds().size(), 5u + kLong);
     EXPECT_EQ(f.Ticks(), Ids(5 + kLong, 0));
-    EXPECT_EQ(f.form.MemTableData.RecNo(), 1);
-    EXPECT_EQ(f.form.dsNDSSelectSource.FieldAsInteger("NdsID"), 0);
+    EXPECT_EQ(f.form.GoodsList().RecNo(), 1);
+    EXPECT_EQ(f.form.Components().dsNDSSelectSource.FieldAsInteger("NdsID"), 0);
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectSource],
               f.EntryOf(Control::cblNDSSelectSource, "Без НДС"));
     EXPECT_TRUE(f.form.FormCloseQuery());

@@ -210,7 +210,7 @@ TEST(FormJournal, AJournalThatCannotGoOnMovesToTheUsersFolderThenStopsTheRun) {
                 std::to_string(id) + "', 0, 1, 1);\n";
     }
     JournalFixture f(rm::test::Via::Server, many);
-    const int ticked = f.form.MemTableData.RecordCount();
+    const int ticked = f.form.GoodsList().RecordCount();
     ASSERT_EQ(ticked, 35);
     f.form.bbSelAllClick();
     f.s.boxes.clear();

@@ -58,7 +58,7 @@ TEST(FormConnectWithoutLibrary, TheMissingLibraryBoxOnARussianSystem) {
     rm::TRatemendForm form(s, "Ratemend");
 #ifndef _WIN32
     // The client library is installed here; on Windows fbclient.dll is nowhere near the tests.
-    form.Database.LibraryName = "libfbclient-missing.so.2";
+    form.SetClientLibrary("libfbclient-missing.so.2");
 #endif
     form.FormCreate();
 
@@ -82,7 +82,7 @@ TEST(FormConnectWithoutLibrary, TheMissingLibraryBoxOnARussianSystem) {
         // the right one.
         RecordProperty("system_text_126", text);
     }
-    EXPECT_FALSE(form.Database.Connected());
+    EXPECT_FALSE(form.Components().Database.Connected());
     EXPECT_EQ(s.State(Control::eDBPath).caption, "");
     EXPECT_TRUE(s.State(Control::bDBChangePath).enabled);
     EXPECT_FALSE(s.State(Control::cblNDSSelectSource).enabled);

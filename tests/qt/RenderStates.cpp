@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     {
         QtWindow w(QStringLiteral("Ratemend"));
         TRatemendForm form(w, "Ratemend");
-        MemTable& table = form.MemTableData;
+        MemTable& table = form.GoodsList();
         Created(w);
         Connected(w, form, table, kGoods);
         w.show();
