@@ -1,5 +1,5 @@
-// Small helpers shared by the window logic's source files: the message-box flags it uses, the
-// type name and text of an error as the operator sees them, and two scope helpers.
+// Small helpers shared by the window logic's source files: the kinds of message box it shows, the
+// type name and text of an error as the operator sees them, and scope helpers.
 #pragma once
 
 #include <exception>
@@ -10,16 +10,19 @@
 
 namespace rm::form {
 
-// Message box flags used by the window.
-inline constexpr unsigned kBoxError = mb::OK | mb::ICONERROR | mb::DEFBUTTON2;              // 0x110
-inline constexpr unsigned kBoxWarning = mb::OK | mb::ICONWARNING | mb::DEFBUTTON2;          // 0x130
-inline constexpr unsigned kConfirmFirst = mb::OKCANCEL | mb::ICONWARNING | mb::DEFBUTTON2;  // 0x131
-inline constexpr unsigned kConfirmSecond = mb::OKCANCEL | mb::ICONERROR | mb::DEFBUTTON2;   // 0x111
-
-// Told once when the connection to the database goes; the window is then disconnected.
-inline constexpr const char* kConnectionLostText =
-    "Связь с базой данных потеряна. Списки ставок и товаров закрыты: чтобы продолжить, "
-    "подключитесь к базе данных заново кнопкой «...».";
+// The kinds of box the window shows, with their Windows flags. The plain message (text, OK, no
+// icon, the application's title) is the surface's ShowMessage.
+namespace box {
+inline constexpr unsigned kError = mb::OK | mb::ICONERROR;              // 0x10
+inline constexpr unsigned kWarning = mb::OK | mb::ICONWARNING;          // 0x30
+inline constexpr unsigned kInformation = mb::OK | mb::ICONINFORMATION;  // 0x40
+// The connect procedure's boxes: OK only, yet the second button is named the default.
+inline constexpr unsigned kConnectError = mb::OK | mb::ICONERROR | mb::DEFBUTTON2;      // 0x110
+inline constexpr unsigned kConnectWarning = mb::OK | mb::ICONWARNING | mb::DEFBUTTON2;  // 0x130
+// Questions with Cancel as the default answer.
+inline constexpr unsigned kQuestion = mb::OKCANCEL | mb::ICONWARNING | mb::DEFBUTTON2;    // 0x131
+inline constexpr unsigned kQuestionStop = mb::OKCANCEL | mb::ICONERROR | mb::DEFBUTTON2;  // 0x111
+}  // namespace box
 
 // The type name the operator sees ("EFIBInterBaseError", "EOSError", ...; "Exception" for an
 // error of no type of ours).

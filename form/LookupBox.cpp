@@ -1,18 +1,8 @@
 #include "form/LookupBox.h"
 
+#include "form/Texts.h"
+
 namespace rm {
-
-namespace {
-
-std::string KeyRefusedText(const std::string& name, const Value& key) {
-    const std::string what =
-        IsNull(key) ? "нет кода"
-                    : "код " + ValueAsString(key) + " — не целое число или слишком велик";
-    return "Список ставок НДС не загружен: у ставки «" + name + "» " + what +
-           ". Утилита работает только со ставками, коды которых — целые числа.";
-}
-
-}  // namespace
 
 LookupBox::LookupBox(IWindowSurface& surface, Control control, fb::Dataset& list,
                      std::string keyField, std::string listField)
@@ -35,7 +25,7 @@ void LookupBox::LoadEntries() {
         if (!ExactInt64(ViewOf(value), key)) {
             fKeys.clear();
             fNames.clear();
-            throw EDatabaseError(KeyRefusedText(name, value));
+            throw EDatabaseError(texts::RateKeyRefused(name, ValueAsString(value), IsNull(value)));
         }
         fKeys.push_back(key);
         fNames.push_back(name);

@@ -7,6 +7,7 @@
 
 #include "form/FormSupport.h"
 #include "form/RatemendForm.h"
+#include "form/Texts.h"
 #include "settings/IniSettings.h"
 
 namespace rm {
@@ -16,46 +17,6 @@ using namespace form;
 namespace {
 
 const char* const kTickedFilter = "(SelField = 1)";
-
-const char* const kSkippedLine =
-    " — после загрузки списка их изменил или удалил другой пользователь.";
-
-std::string Count(int done, int total) {
-    return std::to_string(done) + " из " + std::to_string(total);
-}
-
-std::string SkippedLine(int skipped) {
-    return "Пропущено позиций: " + std::to_string(skipped) + kSkippedLine;
-}
-
-// The connection went while an item's commit was on its way: that item may or may not be moved.
-std::string InDoubtText(const std::string& name, std::int64_t id, int moved, int total) {
-    const std::string item = "«" + name + "» (код " + std::to_string(id) + ")";
-    return "Смена ставки НДС прервана: связь с базой данных потеряна во время сохранения позиции " +
-           item +
-           ". Изменена ли эта позиция, неизвестно: проверьте её ставку НДС после нового "
-           "подключения. Изменено позиций до неё: " +
-           Count(moved, total) + ".";
-}
-
-std::string JournalStoppedText(int moved, int total) {
-    return "Смена ставки НДС остановлена: журнал смены ставки нельзя записать ни в одну из его "
-           "папок, а позицию, которую нельзя записать в журнал, утилита не изменяет. Изменено "
-           "позиций: " +
-           Count(moved, total) + ".";
-}
-
-// The item was moved, and its outcome could not be put on record.
-std::string UnrecordedText(const std::string& name, std::int64_t id) {
-    return "Позиция «" + name + "» (код " + std::to_string(id) +
-           ") изменена, но в журнал не записана: журнал этой смены неполон.";
-}
-
-std::string TargetRateGoneText(const std::string& targetName) {
-    return "Новая ставка НДС «" + targetName +
-           "» не найдена в базе данных: возможно, её удалил другой пользователь. Ни одна позиция "
-           "не изменена.";
-}
 
 }  // namespace
 
@@ -106,33 +67,34 @@ void TRatemendForm::ApplyChangeNDS() {
 // shows its own box after the run's.
 void TRatemendForm::Apply_Report(const ApplyRunResult& run, int total,
                                  const std::exception_ptr& reloadError) {
-    const std::string skipped = run.skipped > 0 ? SkippedLine(run.skipped) + "\r\n" : "";
-    const std::string lost = run.connectionLost ? std::string("\r\n") + kConnectionLostText : "";
+    const std::string skipped = run.skipped > 0 ? texts::SkippedLine(run.skipped) + "\r\n" : "";
+    const std::string lost = run.connectionLost ? std::string("\r\n") + texts::kConnectionLost : "";
     JournalNotice notice;
     Apply_Journal([&](IApplyJournal& j) { notice = j.TakeNotice(); });
     if (!run.inDoubt.empty()) {
-        fSurface.MessageBox(InDoubtText(run.inDoubt, run.inDoubtId, run.moved, total) + "\r\n" +
-                                skipped + run.failure + lost,
-                            "Ошибка", mb::OK | mb::ICONERROR);
+        fSurface.MessageBox(texts::RunInDoubt(run.inDoubt, run.inDoubtId, run.moved, total) +
+                                "\r\n" + skipped + run.failure + lost,
+                            texts::kError, box::kError);
     } else if (!run.failure.empty()) {
-        fSurface.MessageBox("Смена ставки НДС прервана из-за ошибки. Изменено позиций: " +
-                                Count(run.moved, total) + ".\r\n" + skipped + run.failure + lost,
-                            "Ошибка", mb::OK | mb::ICONERROR);
+        fSurface.MessageBox(
+            texts::RunFailed(run.moved, total) + "\r\n" + skipped + run.failure + lost,
+            texts::kError, box::kError);
     } else if (run.journalStopped) {
         const std::string unrecorded =
-            run.unrecorded.empty() ? "" : UnrecordedText(run.unrecorded, run.unrecordedId) + "\r\n";
-        fSurface.MessageBox(
-            JournalStoppedText(run.moved, total) + "\r\n" + unrecorded + skipped + notice.text,
-            "Ошибка", mb::OK | mb::ICONERROR);
+            run.unrecorded.empty() ? ""
+                                   : texts::Unrecorded(run.unrecorded, run.unrecordedId) + "\r\n";
+        fSurface.MessageBox(texts::RunStoppedForJournal(run.moved, total) + "\r\n" + unrecorded +
+                                skipped + notice.text,
+                            texts::kError, box::kError);
         notice = {};
     } else if (run.skipped > 0) {
-        fSurface.MessageBox("Смена ставки НДС выполнена не для всех позиций. Изменено позиций: " +
-                                Count(run.moved, total) + ".\r\n" + SkippedLine(run.skipped),
-                            "Внимание", mb::OK | mb::ICONWARNING);
+        fSurface.MessageBox(
+            texts::RunSkipped(run.moved, total) + "\r\n" + texts::SkippedLine(run.skipped),
+            texts::kAttention, box::kWarning);
     }
     if (!notice.text.empty()) {
-        fSurface.MessageBox(notice.text, "Внимание",
-                            mb::OK | (notice.problem ? mb::ICONWARNING : mb::ICONINFORMATION));
+        fSurface.MessageBox(notice.text, texts::kAttention,
+                            notice.problem ? box::kWarning : box::kInformation);
     }
     if (reloadError) {
         try {
@@ -154,22 +116,20 @@ TRatemendForm::ApplyStart TRatemendForm::Apply_Check(const std::string& sourceNa
         MemTableData.SetFilter(kTickedFilter);
         total = MemTableData.RecordCount();
         if (total < 1) {
-            fSurface.ShowMessage("Нет выбраных записей");
+            fSurface.ShowMessage(texts::kNothingTicked);
             return ApplyStart::ReloadEnding;
         }
         if (fData.dsNDSSelectSource.FieldAsInteger("NdsID") ==
             fData.dsNDSSelectTarget.FieldAsInteger("NdsID")) {
-            fSurface.ShowMessage("Выбранные ставки НДС одинаковы");
+            fSurface.ShowMessage(texts::kSameRates);
             return ApplyStart::ShortEnding;
         }
-        const std::string first = "Выполнить смену ставки НДС cо ставки " + sourceName +
-                                  " на ставку " + targetName + " для " + std::to_string(total) +
-                                  " позиций товаров";
-        if (fSurface.MessageBox(first, "Внимание", kConfirmFirst) != mb::IDOK) {
+        if (fSurface.MessageBox(texts::FirstConfirmation(sourceName, targetName, total),
+                                texts::kAttention, box::kQuestion) != mb::IDOK) {
             return ApplyStart::ShortEnding;
         }
-        if (fSurface.MessageBox("Выполнение данной операции не обратимо.\n\r Продолжить?",
-                                "Внимание", kConfirmSecond) != mb::IDOK) {
+        if (fSurface.MessageBox(texts::kSecondConfirmation, texts::kAttention,
+                                box::kQuestionStop) != mb::IDOK) {
             return ApplyStart::ShortEnding;
         }
     } catch (...) {
@@ -177,7 +137,7 @@ TRatemendForm::ApplyStart TRatemendForm::Apply_Check(const std::string& sourceNa
     }
     try {
         if (!Apply_TargetRateExists()) {
-            fSurface.MessageBox(TargetRateGoneText(targetName), "Ошибка", mb::OK | mb::ICONERROR);
+            fSurface.MessageBox(texts::TargetRateGone(targetName), texts::kError, box::kError);
             return ApplyStart::ReloadEnding;
         }
     } catch (const std::exception& e) {
@@ -230,7 +190,7 @@ TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
                                         fData.dsNDSSelectSource.FieldAsInteger("NdsID"));
             while (!MemTableData.Eof()) {
                 if (fSetCancel) {
-                    fSurface.ShowMessage("Операция прервана");
+                    fSurface.ShowMessage(texts::kCancelled);
                     break;
                 }
                 const int position = MemTableData.RecNo();

@@ -2,6 +2,7 @@
 
 #include "form/Design.h"
 #include "form/FormSupport.h"
+#include "form/Texts.h"
 #include "settings/ConnectionTarget.h"
 #include "settings/IniSettings.h"
 
@@ -9,22 +10,7 @@ namespace rm {
 
 using namespace form;
 
-namespace {
-
-const char* const kStartupWarningCaption = "Утилита изменения ставки НДС";
-const char* const kStartupWarningText =
-    "Внимание\n\r"
-    "Данная утилита выполняет смену ставки НДС для товаров.\n\r"
-    "Настоятельно рекомендуем перед выполнением данной операции выполнить резервное "
-    "копирование.";
-
-const char* const kNoSettings = "Не удалось получить параметры для подключения к БД ";
-const char* const kNotConnected = "Не удалось выполнить подключение к базе данных";
-const char* const kLibraryMissingText = "Не найденна системная библиотека fbclient.dll";
-const char* const kLibraryMissingCompare =
-    "System Error.  Code: 126.\r\nНе найден указанный модуль";
-
-}  // namespace
+namespace {}  // namespace
 
 TRatemendForm::TRatemendForm(IWindowSurface& surface, std::string appTitle)
     : MemTableData("MemTableData"),
@@ -53,7 +39,7 @@ void TRatemendForm::Application_ShowException(const std::exception& e) {
     if (text.empty() || static_cast<unsigned char>(text.back()) > '.') {
         text += '.';
     }
-    fSurface.MessageBox(text, fAppTitle, mb::OK | mb::ICONERROR);
+    fSurface.MessageBox(text, fAppTitle, box::kError);
 }
 
 void TRatemendForm::RunGuarded(const std::function<void()>& fn) {
@@ -69,8 +55,8 @@ bool TRatemendForm::ReportFailure(const std::exception& e) {
         Application_ShowException(e);
         return false;
     }
-    fSurface.MessageBox(std::string(kConnectionLostText) + "\r\n" + ErrorMessage(e), "Ошибка",
-                        mb::OK | mb::ICONERROR);
+    fSurface.MessageBox(std::string(texts::kConnectionLost) + "\r\n" + ErrorMessage(e),
+                        texts::kError, box::kError);
     Connection_Lost();
     return true;
 }
@@ -113,14 +99,14 @@ void TRatemendForm::FormShow() {
         if (fSurface.IsEnabled(Control::cblNDSSelectSource)) {
             fSurface.SetFocus(Control::cblNDSSelectSource);
         }
-        fSurface.MessageBox(kStartupWarningText, kStartupWarningCaption, mb::OK | mb::ICONWARNING);
+        fSurface.MessageBox(texts::kStartupWarning, texts::kStartupCaption, box::kWarning);
         // An earlier run that ended with the program while an item was being saved.
         JournalNotice interrupted;
         if (fJournal != nullptr) {
             TryQuietly([&] { interrupted = fJournal->ResolveInterrupted(); });
         }
         if (!interrupted.text.empty()) {
-            fSurface.MessageBox(interrupted.text, "Внимание", mb::OK | mb::ICONWARNING);
+            fSurface.MessageBox(interrupted.text, texts::kAttention, box::kWarning);
         }
     });
 }
@@ -199,11 +185,11 @@ std::string TRatemendForm::Database_GetManualSettings() {
 
 void TRatemendForm::ShowConnectError(const std::exception& e) {
     const std::string message = ErrorMessage(e);
-    if (TrimControl(message) == kLibraryMissingCompare) {
-        fSurface.MessageBox(kLibraryMissingText, "Внимание", kBoxError);
+    if (TrimControl(message) == texts::kLibraryMissingError) {
+        fSurface.MessageBox(texts::kLibraryMissing, texts::kAttention, box::kConnectError);
     } else {
-        fSurface.MessageBox("Ошибка при подключении к БД " + ErrorTypeName(e) + ":" + message,
-                            "Ошибка", kBoxWarning);
+        fSurface.MessageBox(texts::kConnectErrorPrefix + ErrorTypeName(e) + ":" + message,
+                            texts::kError, box::kConnectWarning);
     }
 }
 
@@ -216,7 +202,7 @@ bool TRatemendForm::Settings_LoadDB(bool IsFromCfgFile) {
     if (!DBSettingIsReaded) {
         fSurface.SetCaption(Control::eDBPath, "");
         SetControlBDStatus(false);
-        fSurface.MessageBox(kNoSettings, "Ошибка", kBoxError);
+        fSurface.MessageBox(texts::kNoSettings, texts::kError, box::kConnectError);
         return result;
     }
     try {
@@ -232,7 +218,7 @@ bool TRatemendForm::Settings_LoadDB(bool IsFromCfgFile) {
     } else {
         fSurface.SetCaption(Control::eDBPath, "");
         SetControlBDStatus(false);
-        fSurface.MessageBox(kNotConnected, "Ошибка", kBoxError);
+        fSurface.MessageBox(texts::kNotConnected, texts::kError, box::kConnectError);
     }
     return result;
 }
@@ -357,10 +343,7 @@ void TRatemendForm::Goods_CheckKeys() {
         if (!ExactInt64(ViewOf(value), key)) {
             const std::string item =
                 name < 0 ? "" : ValueAsString(MemTableData.ShownValue(i, name));
-            throw EDatabaseError("Список товаров не загружен: у товара «" + item + "» код " +
-                                 ValueAsString(value) +
-                                 " — не целое число или слишком велик. Утилита работает только "
-                                 "с товарами, коды которых — целые числа.");
+            throw EDatabaseError(texts::ItemKeyRefused(item, ValueAsString(value)));
         }
     }
 }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "form/FormSupport.h"
+#include "form/Texts.h"
 #include "settings/ConnectionTarget.h"
 #include "tests/form/ApplyFixture.h"
 #include "tests/form/ConnectChecks.h"
@@ -126,7 +126,7 @@ TEST(FormApplyLost, AConnectionLostDuringACommitNamesTheItemInDoubt) {
         "«Соль полное» (код 103). Изменена ли эта позиция, неизвестно: проверьте её ставку НДС "
         "после нового подключения. Изменено позиций до неё: 2 из 4.\r\n"
         "EFIBInterBaseError:RatemendForm.TrDefWrite:"));
-    EXPECT_NE(f.s.boxes[2].text.find(rm::form::kConnectionLostText), std::string::npos);
+    EXPECT_NE(f.s.boxes[2].text.find(rm::texts::kConnectionLost), std::string::npos);
     EXPECT_FALSE(f.form.IsRunProcess());
     // The write transaction went with the connection: nothing of it is left for a next run.
     EXPECT_FALSE(f.form.Components().TrDefWrite.Active());
@@ -159,7 +159,7 @@ TEST(FormApplyLost, ALostConnectionDisconnectsTheWindowAndDotsConnectsAgain) {
     ASSERT_EQ(f.s.boxes.size(), 1u);
     EXPECT_EQ(f.s.boxes[0].caption, "Ошибка");
     EXPECT_EQ(f.s.boxes[0].flags, 0x10u);
-    EXPECT_EQ(f.s.boxes[0].text.rfind(rm::form::kConnectionLostText, 0), 0u) << f.s.boxes[0].text;
+    EXPECT_EQ(f.s.boxes[0].text.rfind(rm::texts::kConnectionLost, 0), 0u) << f.s.boxes[0].text;
     rm::test::ExpectDisconnected(f);
     EXPECT_FALSE(f.form.GoodsList().Active());
 
