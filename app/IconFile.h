@@ -47,8 +47,9 @@ inline QByteArray IconFile(const QImage& picture) {
         Put32(dib, 0);
         Put32(dib, 0);
         for (int y = size - 1; y >= 0; --y) {  // bottom-up, BGRA
-            for (int x = 0; x < size; ++x)
+            for (int x = 0; x < size; ++x) {
                 Put32(dib, img.pixel(x, y));
+            }
         }
         const int maskRow = ((size + 31) / 32) * 4;
         dib.append(QByteArray(maskRow * size, '\0'));
@@ -68,8 +69,9 @@ inline QByteArray IconFile(const QImage& picture) {
         Put32(out, offset);
         offset += static_cast<quint32>(images[i].size());
     }
-    for (const QByteArray& dib : images)
+    for (const QByteArray& dib : images) {
         out.append(dib);
+    }
     return out;
 }
 
@@ -82,21 +84,25 @@ inline std::vector<QImage> ReadIconFile(const QByteArray& file) {
         return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(file.constData()) + at);
     };
     std::vector<QImage> images;
-    if (file.size() < 6 || u16(0) != 0 || u16(2) != 1)
+    if (file.size() < 6 || u16(0) != 0 || u16(2) != 1) {
         return images;
+    }
     const int count = u16(4);
     for (int i = 0; i < count; ++i) {
         const qsizetype entry = 6 + 16 * i;
-        if (file.size() < entry + 16)
+        if (file.size() < entry + 16) {
             return {};
+        }
         const int size = static_cast<uchar>(file[entry]);
         const qsizetype at = u32(entry + 12);
-        if (u16(entry + 6) != 32 || file.size() < at + 40 + 4 * size * size)
+        if (u16(entry + 6) != 32 || file.size() < at + 40 + 4 * size * size) {
             return {};
+        }
         QImage img(size, size, QImage::Format_ARGB32);
         for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x)
+            for (int x = 0; x < size; ++x) {
                 img.setPixel(x, size - 1 - y, u32(at + 40 + 4 * (y * size + x)));
+            }
         }
         images.push_back(img);
     }

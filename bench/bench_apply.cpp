@@ -198,7 +198,7 @@ class Bench {
             fb::Database& conn = layer.Database;
             conn.SetDBName(Target(db));
             conn.Open();
-            fb::Query& q = layer.qApplyNDS;
+            fb::AutoCommitStatement& q = layer.qApplyNDS;
             const auto start = std::chrono::steady_clock::now();
             for (const std::int32_t id : fIds) {
                 q.SetParamInt("NdsID", kTargetRate);

@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
                 sum += std::get<std::int64_t>(row[1]);
                 ++layerRows;
             }
-            if (sum == 0)
+            if (sum == 0) {
                 std::puts("");
+            }
         });
     };
     const double layerOnePass = layerFetch(true);
@@ -172,8 +173,9 @@ int main(int argc, char** argv) {
         }
         bare.Check();
         rs->close(&bare.st);
-        if (sum == 0)
+        if (sum == 0) {
             std::puts("");
+        }
     });
     stmt->free(&bare.st);
     tra->commit(&bare.st);
@@ -186,7 +188,7 @@ int main(int argc, char** argv) {
                 layerBuffered / bareFetch);
 
     // 2. The update statement, one full commit per execution; items alternate between rates.
-    fb::Query& apply = window.qApplyNDS;
+    fb::AutoCommitStatement& apply = window.qApplyNDS;
     int round = 0;
     const double layerUpdate = Seconds([&] {
         const int nds = round++ % 2 ? 10 : 20;

@@ -31,8 +31,9 @@ struct Figures {
 // Runs fn in a child process; its time comes back through a pipe, its peak from the kernel.
 Figures InChild(const std::function<bool()>& fn) {
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe(fds) != 0) {
         return {};
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
@@ -40,14 +41,16 @@ Figures InChild(const std::function<bool()>& fn) {
         const bool ok = fn();
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (write(fds[1], &s, sizeof s) != sizeof s)
+        if (write(fds[1], &s, sizeof s) != sizeof s) {
             _exit(3);
+        }
         _exit(ok ? 0 : 1);
     }
     close(fds[1]);
     Figures f;
-    if (read(fds[0], &f.seconds, sizeof f.seconds) != sizeof f.seconds)
+    if (read(fds[0], &f.seconds, sizeof f.seconds) != sizeof f.seconds) {
         f.seconds = -1;
+    }
     close(fds[0]);
     int status = 0;
     rusage usage{};
@@ -66,8 +69,9 @@ void WriteFile(const fs::path& path, std::uint64_t bytes) {
                  std::string(40, 'x') + "\"\r\n";
     }
     std::ofstream out(path, std::ios::binary);
-    for (std::uint64_t written = 0; written < bytes; written += block.size())
+    for (std::uint64_t written = 0; written < bytes; written += block.size()) {
         out << block;
+    }
     out << "[Connect]\r\nServer=srv-last\r\n";
 }
 
@@ -91,14 +95,16 @@ int main(int argc, char** argv) {
 
     const Figures bare = InChild([&] {
         std::FILE* f = std::fopen(file.c_str(), "rb");
-        if (f == nullptr)
+        if (f == nullptr) {
             return false;
+        }
         static char piece[64 * 1024];
         std::uint64_t lines = 0;
         std::size_t n;
         while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) {
-            for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t i = 0; i < n; ++i) {
                 lines += piece[i] == '\n';
+            }
         }
         std::fclose(f);
         return lines > 0;

@@ -28,7 +28,7 @@ struct RatemendComponents {
     fb::Dataset dsNDSSelectTarget;
     fb::Dataset dsListItems;
     fb::Dataset dsNDSTargetCheck;  // is the target rate still there, before a run
-    fb::Query qApplyNDS;
+    fb::AutoCommitStatement qApplyNDS;
 };
 
 // Opens a connection of its own beside the window's (tests, benchmarks): the window's attach

@@ -13,8 +13,8 @@ LookupBox::LookupBox(IWindowSurface& surface, Control control, fb::Dataset& list
       fListField(std::move(listField)) {}
 
 void LookupBox::LoadEntries() {
-    fKeys.clear();
-    fNames.clear();
+    std::vector<std::int64_t> keys;
+    std::vector<std::string> names;
     const int keyField = fList.FieldIndex(fKeyField);
     for (fList.First(); !fList.Eof(); fList.Next()) {
         // A key that is not a whole number would be cut to another rate's key by every later
@@ -23,25 +23,24 @@ void LookupBox::LoadEntries() {
         const Value& value = fList.FieldValue(keyField);
         const std::string name = fList.FieldAsString(fListField);
         if (!ExactInt64(ViewOf(value), key)) {
-            fKeys.clear();
-            fNames.clear();
             throw EDatabaseError(texts::RateKeyRefused(name, ValueAsString(value), IsNull(value)));
         }
-        fKeys.push_back(key);
-        fNames.push_back(name);
+        keys.push_back(key);
+        names.push_back(name);
     }
     fList.First();
-    fShownIndex = -1;
-    fShownText.clear();
-    fShownKey.reset();
-    fSurface.SetLookupItems(fControl, fNames);
-    fSurface.SetLookupShown(fControl, -1);
+    ShowEntries(std::move(keys), std::move(names));
 }
 
 void LookupBox::Clear() {
-    fKeys.clear();
-    fNames.clear();
     fValue.reset();
+    ShowEntries({}, {});
+}
+
+// The drop-down lists these entries and the box shows none of them.
+void LookupBox::ShowEntries(std::vector<std::int64_t> keys, std::vector<std::string> names) {
+    fKeys = std::move(keys);
+    fNames = std::move(names);
     fShownIndex = -1;
     fShownText.clear();
     fShownKey.reset();

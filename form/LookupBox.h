@@ -42,6 +42,8 @@ class LookupBox {
     std::function<void()> OnChange;
 
   private:
+    void ShowEntries(std::vector<std::int64_t> keys, std::vector<std::string> names);
+
     IWindowSurface& fSurface;
     Control fControl;
     fb::Dataset& fList;

@@ -9,6 +9,7 @@
 #include "form/RatemendForm.h"
 #include "form/Texts.h"
 #include "settings/IniSettings.h"
+#include "settings/Trim.h"
 
 namespace rm {
 

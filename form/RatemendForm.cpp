@@ -5,6 +5,7 @@
 #include "form/Texts.h"
 #include "settings/ConnectionTarget.h"
 #include "settings/IniSettings.h"
+#include "settings/Trim.h"
 
 namespace rm {
 

@@ -72,7 +72,7 @@ class TRatemendForm : public IWindowEvents {
     void SetJournal(IApplyJournal* journal) { fJournal = journal; }
 
     bool IsRunProcess() const { return fIsRunProcess; }
-    bool SetCancel() const { return fSetCancel; }
+    bool CancelRequested() const { return fSetCancel; }
     bool IsLoading() const { return fIsLoading; }
 
     // Rows of the goods list copied between two handlings of pending messages during a reload:

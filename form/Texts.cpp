@@ -41,8 +41,7 @@ std::string TargetRateGone(const std::string& targetName) {
 }
 
 std::string RunFailed(int moved, int total) {
-    return "Смена ставки НДС прервана из-за ошибки. Изменено позиций: " + Count(moved, total) +
-           ".";
+    return "Смена ставки НДС прервана из-за ошибки. Изменено позиций: " + Count(moved, total) + ".";
 }
 
 // The connection went while an item's commit was on its way: that item may or may not be moved.

@@ -3,6 +3,8 @@
 // boxed values for a column that is handed values of another kind than its field's.
 #include "goodslist/RowStore.h"
 
+#include "goodslist/IntCells.h"
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -10,72 +12,7 @@
 
 namespace rm {
 
-namespace {
-
-// Distinct texts a column may gather before it is judged: more than this, and more than one
-// for every two rows, and the column is taken to hold names of their own (no interning).
-constexpr std::size_t kInternJudgedAfter = 4096;
-
-unsigned WidthFor(std::int64_t x) {
-    if (x >= std::numeric_limits<std::int8_t>::min() &&
-        x <= std::numeric_limits<std::int8_t>::max()) {
-        return 1;
-    }
-    if (x >= std::numeric_limits<std::int16_t>::min() &&
-        x <= std::numeric_limits<std::int16_t>::max()) {
-        return 2;
-    }
-    if (x >= std::numeric_limits<std::int32_t>::min() &&
-        x <= std::numeric_limits<std::int32_t>::max()) {
-        return 4;
-    }
-    return 8;
-}
-
-std::int64_t ReadInt(const unsigned char* p, unsigned width) {
-    switch (width) {
-        case 1:
-            return static_cast<std::int8_t>(*p);
-        case 2: {
-            std::int16_t x;
-            std::memcpy(&x, p, sizeof x);
-            return x;
-        }
-        case 4: {
-            std::int32_t x;
-            std::memcpy(&x, p, sizeof x);
-            return x;
-        }
-        default: {
-            std::int64_t x;
-            std::memcpy(&x, p, sizeof x);
-            return x;
-        }
-    }
-}
-
-void WriteInt(unsigned char* p, unsigned width, std::int64_t x) {
-    switch (width) {
-        case 1:
-            *p = static_cast<unsigned char>(static_cast<std::int8_t>(x));
-            break;
-        case 2: {
-            const auto v = static_cast<std::int16_t>(x);
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        case 4: {
-            const auto v = static_cast<std::int32_t>(x);
-            std::memcpy(p, &v, sizeof v);
-            break;
-        }
-        default:
-            std::memcpy(p, &x, sizeof x);
-            break;
-    }
-}
-
-}  // namespace
+using namespace cells;
 
 // --- a column ---
 
@@ -390,117 +327,6 @@ void StoreColumn::MakeBoxed() {
     fUniform = false;
     fRows = rows;
     fBoxed = std::move(boxed);
-}
-
-// --- integers and empty values ---
-
-std::int64_t StoreColumn::IntAt(std::size_t row) const {
-    return ReadInt(fInts.data() + row * fWidth, fWidth);
-}
-
-void StoreColumn::PutInt(std::size_t row, std::int64_t x) {
-    const unsigned width = WidthFor(x);
-    if (width > fWidth) {
-        Widen(width);
-    }
-    WriteInt(fInts.data() + row * fWidth, fWidth, x);
-}
-
-void StoreColumn::Widen(unsigned width) {
-    PodArray<unsigned char> wider;
-    wider.reserve((fInts.CapacityBytes() / fWidth) * width);
-    wider.resize(fRows * width);
-    for (std::size_t r = 0; r < fRows; ++r) {
-        WriteInt(wider.data() + r * width, width, IntAt(r));
-    }
-    fInts = std::move(wider);
-    fWidth = width;
-}
-
-bool StoreColumn::NullAt(std::size_t row) const {
-    const std::size_t word = row / 64;
-    return word < fNulls.size() && ((fNulls[word] >> (row % 64)) & 1u) != 0;
-}
-
-void StoreColumn::PutNull(std::size_t row, bool null) {
-    const std::size_t word = row / 64;
-    if (word >= fNulls.size()) {
-        if (!null) {
-            return;  // no bits yet: every value beyond them is not empty
-        }
-        fNulls.resize(word + 1);
-    }
-    const std::uint64_t bit = std::uint64_t{1} << (row % 64);
-    fNulls[word] = null ? (fNulls[word] | bit) : (fNulls[word] & ~bit);
-}
-
-// --- texts ---
-
-std::string_view StoreColumn::TextOf(std::uint32_t entry) const {
-    const std::uint64_t begin = fStarts[entry];
-    return std::string_view(fChars.data() + begin, fStarts[entry + 1] - begin);
-}
-
-std::uint32_t StoreColumn::Intern(std::string_view text) {
-    if (fStarts.empty()) {
-        fStarts.push_back(0);
-    }
-    // Rows of one query often repeat the text of the row before (a group's name in the rows of
-    // its goods). A column of names of their own is not worth the comparison.
-    if (fInterning && fLastEntry != kNoText && TextOf(fLastEntry) == text) {
-        return fLastEntry;
-    }
-    std::size_t slot = 0;
-    if (fInterning) {
-        if (fIntern.empty()) {
-            InternTableGrow();
-        }
-        const std::size_t mask = fIntern.size() - 1;
-        slot = std::hash<std::string_view>{}(text)&mask;
-        while (fIntern[slot] != kNoText) {
-            if (TextOf(fIntern[slot]) == text) {
-                fLastEntry = fIntern[slot];
-                return fLastEntry;
-            }
-            slot = (slot + 1) & mask;
-        }
-    }
-    const std::size_t entries = fStarts.size() - 1;
-    if (entries >= kNoText) {
-        throw std::length_error("Too many texts in one column of the goods list");
-    }
-    const auto entry = static_cast<std::uint32_t>(entries);
-    fChars.append(text.data(), text.size());
-    fStarts.push_back(fChars.size());
-    if (fInterning) {
-        fIntern[slot] = entry;
-        const std::size_t count = entries + 1;
-        if (count > kInternJudgedAfter && count * 2 > fRows + 1) {
-            fInterning = false;
-            fIntern.release();
-        } else if (count * 2 > fIntern.size()) {
-            InternTableGrow();
-        }
-    }
-    fLastEntry = entry;
-    return entry;
-}
-
-void StoreColumn::InternTableGrow() {
-    const std::size_t size = fIntern.empty() ? 64 : fIntern.size() * 2;
-    fIntern.release();
-    fIntern.resize(size);
-    std::memset(fIntern.data(), 0xFF, size * sizeof(std::uint32_t));
-    const std::size_t mask = size - 1;
-    const std::size_t entries = fStarts.empty() ? 0 : fStarts.size() - 1;
-    for (std::size_t e = 0; e < entries; ++e) {
-        std::size_t slot =
-            std::hash<std::string_view>{}(TextOf(static_cast<std::uint32_t>(e))) & mask;
-        while (fIntern[slot] != kNoText) {
-            slot = (slot + 1) & mask;
-        }
-        fIntern[slot] = static_cast<std::uint32_t>(e);
-    }
 }
 
 // --- the store ---

@@ -1,6 +1,6 @@
 // What the run journal needs of the operating system: the two folders it may write to, a file
 // created new whose every appended piece is on the disk before the call returns, and the local
-// time. JournalFiles.cpp has a Windows and a POSIX half for each of them.
+// time. The system's own calls are in JournalFilesWindows.cpp and JournalFilesPosix.cpp.
 #pragma once
 
 #include <chrono>

@@ -47,8 +47,8 @@ std::string UserDecimalSeparator();
 // A failed system call: its error code and the system's own message for it.
 class SystemError : public std::runtime_error {
   public:
-    SystemError(int aCode, const std::string& aSystemText)
-        : std::runtime_error(aSystemText), fCode(aCode) {}
+    SystemError(int code, const std::string& systemText)
+        : std::runtime_error(systemText), fCode(code) {}
     int Code() const noexcept { return fCode; }
 
   private:
@@ -57,40 +57,42 @@ class SystemError : public std::runtime_error {
 
 // The system's own message for an error code, as the system words it (in the user's language,
 // trailing line break included); empty when the system has none. Windows: FormatMessageW.
-std::string SystemMessage(int aCode);
+std::string SystemMessage(int code);
 
 // The operator's text of an operating-system error: "System Error.  Code: N." CR LF and the
 // system's text without its trailing characters of code 0 to 32 and full stops; code 0 gives
 // "A call to an OS function failed".
-inline std::string OsErrorText(int aCode, std::string_view aSystemText) {
-    if (aCode == 0)
+inline std::string OsErrorText(int code, std::string_view systemText) {
+    if (code == 0) {
         return "A call to an OS function failed";
-    while (!aSystemText.empty()) {
-        const auto c = static_cast<unsigned char>(aSystemText.back());
-        if (c > 32 && c != '.')
-            break;
-        aSystemText.remove_suffix(1);
     }
-    return "System Error.  Code: " + std::to_string(aCode) + ".\r\n" + std::string(aSystemText);
+    while (!systemText.empty()) {
+        const auto c = static_cast<unsigned char>(systemText.back());
+        if (c > 32 && c != '.') {
+            break;
+        }
+        systemText.remove_suffix(1);
+    }
+    return "System Error.  Code: " + std::to_string(code) + ".\r\n" + std::string(systemText);
 }
 
 // ---- Text
 
 // UTF-8 to the system's wide text and back: UTF-16 on Windows, UTF-32 elsewhere. A byte that
 // starts no valid UTF-8 sequence becomes U+FFFD, and so does a lone surrogate on the way back.
-std::wstring Widen(std::string_view aUtf8);
-std::string Narrow(std::wstring_view aWide);
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
 
 // 8-bit text in the system's own code page to UTF-8 and back. Windows: the ANSI code page
 // (1251 on a Russian workstation); a character the code page lacks becomes its default
 // character ("?"). Elsewhere the system's 8-bit text is UTF-8 and passes unchanged.
-std::string AnsiToUtf8(std::string_view aBytes);
-std::string Utf8ToAnsi(std::string_view aUtf8);
+std::string AnsiToUtf8(std::string_view bytes);
+std::string Utf8ToAnsi(std::string_view utf8);
 
 // One character in lower case by the system's Unicode tables, whatever the process's locale:
 // every letter that has a lower case gets it (Ґ, É, Ω, not only Latin and Russian letters).
 // Windows: LCMapStringEx with the invariant locale; elsewhere towlower_l in C.UTF-8.
-char32_t LowerCase(char32_t aChar);
+char32_t LowerCase(char32_t ch);
 
 // ---- Files
 
@@ -99,7 +101,7 @@ char32_t LowerCase(char32_t aChar);
 class FileError : public std::runtime_error {
   public:
     enum class Step { Open, Read };
-    FileError(Step aStep, const std::string& aWhy) : std::runtime_error(aWhy), fStep(aStep) {}
+    FileError(Step step, const std::string& why) : std::runtime_error(why), fStep(step) {}
     Step GetStep() const noexcept { return fStep; }
 
   private:
@@ -115,9 +117,9 @@ class InputFile {
 
     // False when the file does not exist; throws FileError (Step::Open, the system's reason)
     // for a path that exists but cannot be read.
-    bool Open(const std::string& aPath);
-    // Up to aSize bytes into aBuffer; 0 at the end of the file. Throws FileError (Step::Read).
-    std::size_t Read(char* aBuffer, std::size_t aSize);
+    bool Open(const std::string& path);
+    // Up to size bytes into buffer; 0 at the end of the file. Throws FileError (Step::Read).
+    std::size_t Read(char* buffer, std::size_t size);
 
   private:
     std::intptr_t fHandle = -1;
@@ -133,15 +135,15 @@ class InputFile {
 inline constexpr bool PagedBlocks() {
     return true;
 }
-// Zero-filled pages for at least aBytes; throws std::bad_alloc.
-void* MapBlock(std::size_t aBytes);
-// The block at aBytes, its first min(aOldBytes, aBytes) bytes kept, possibly moved; throws
+// Zero-filled pages for at least bytes; throws std::bad_alloc.
+void* MapBlock(std::size_t bytes);
+// The block at bytes, its first min(oldBytes, bytes) bytes kept, possibly moved; throws
 // std::bad_alloc and leaves the block as it was.
-void* RemapBlock(void* aBlock, std::size_t aOldBytes, std::size_t aBytes);
-void UnmapBlock(void* aBlock, std::size_t aBytes) noexcept;
-// Makes aBytes from aBlock resident and writable in one request, rather than one fault a page.
+void* RemapBlock(void* block, std::size_t oldBytes, std::size_t bytes);
+void UnmapBlock(void* block, std::size_t bytes) noexcept;
+// Makes bytes from block resident and writable in one request, rather than one fault a page.
 // A hint: nothing happens where the system cannot.
-void PopulateBlock(void* aBlock, std::size_t aBytes) noexcept;
+void PopulateBlock(void* block, std::size_t bytes) noexcept;
 #else
 inline constexpr bool PagedBlocks() {
     return false;
@@ -175,6 +177,6 @@ struct LibraryProcedure {
 // Elsewhere the loader has no error codes of its own: a library that is nowhere to be found
 // gives 126, a missing procedure 127 and any other failure 193, each with the text that a
 // Russian Windows workstation shows for that code (193: the loader's own text).
-LibraryProcedure LoadLibraryProcedure(const std::string& aFileName, const char* aProcedureName);
+LibraryProcedure LoadLibraryProcedure(const std::string& fileName, const char* procedureName);
 
 }  // namespace rm::platform

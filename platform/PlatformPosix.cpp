@@ -20,8 +20,8 @@ namespace rm::platform {
 
 namespace {
 
-std::string ErrnoText(int aCode) {
-    return std::generic_category().message(aCode);
+std::string ErrnoText(int code) {
+    return std::generic_category().message(code);
 }
 
 }  // namespace
@@ -35,8 +35,9 @@ std::string WorkingDirectory() {
             buf.resize(buf.find('\0'));
             return buf;
         }
-        if (errno != ERANGE)
+        if (errno != ERANGE) {
             return {};
+        }
         buf.assign(buf.size() * 2, '\0');
     }
 }
@@ -62,16 +63,18 @@ std::string ExecutableFolder() {
 
 std::string ComputerName() {
     char buf[257] = {};
-    if (gethostname(buf, 256) != 0)
+    if (gethostname(buf, 256) != 0) {
         return {};
+    }
     buf[256] = '\0';  // a name cut at the buffer's end need not be terminated
     return std::string(buf);
 }
 
 std::string UserDecimalSeparator() {
     const locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0))
+    if (loc == static_cast<locale_t>(0)) {
         return ".";
+    }
     const char* radix = nl_langinfo_l(RADIXCHAR, loc);
     std::string sep = (radix != nullptr && *radix != '\0') ? radix : ".";
     freelocale(loc);
@@ -80,28 +83,28 @@ std::string UserDecimalSeparator() {
 
 // ---- System errors
 
-std::string SystemMessage(int aCode) {
-    return ErrnoText(aCode);
+std::string SystemMessage(int code) {
+    return ErrnoText(code);
 }
 
 // ---- Text
 
-std::wstring Widen(std::string_view aUtf8) {
+std::wstring Widen(std::string_view utf8In) {
     std::wstring out;
-    out.reserve(aUtf8.size());
-    for (std::size_t i = 0; i < aUtf8.size();) {
-        const std::size_t len = utf8::SequenceLength(aUtf8, i);
-        const char32_t cp = utf8::CodePoint(aUtf8, i, len);
+    out.reserve(utf8In.size());
+    for (std::size_t i = 0; i < utf8In.size();) {
+        const std::size_t len = utf8::SequenceLength(utf8In, i);
+        const char32_t cp = utf8::CodePoint(utf8In, i, len);
         out += (len == 1 && cp >= 0x80) ? L'\xFFFD' : static_cast<wchar_t>(cp);
         i += len;
     }
     return out;
 }
 
-std::string Narrow(std::wstring_view aWide) {
+std::string Narrow(std::wstring_view wide) {
     std::string out;
-    out.reserve(aWide.size());
-    for (const wchar_t w : aWide) {
+    out.reserve(wide.size());
+    for (const wchar_t w : wide) {
         const auto cp = static_cast<char32_t>(w);
         const bool valid = cp < 0xD800 || (cp > 0xDFFF && cp <= 0x10FFFF);
         utf8::Append(out, valid ? cp : U'\xFFFD');
@@ -109,62 +112,73 @@ std::string Narrow(std::wstring_view aWide) {
     return out;
 }
 
-std::string AnsiToUtf8(std::string_view aBytes) {
-    return std::string(aBytes);
+std::string AnsiToUtf8(std::string_view bytes) {
+    return std::string(bytes);
 }
 
-std::string Utf8ToAnsi(std::string_view aUtf8) {
-    return std::string(aUtf8);
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return std::string(utf8);
 }
 
-char32_t LowerCase(char32_t aChar) {
+char32_t LowerCase(char32_t ch) {
     // C.UTF-8 has the whole Unicode case table and does not depend on the user's settings.
     static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (unicode != static_cast<locale_t>(0))
-        return static_cast<char32_t>(towlower_l(static_cast<wint_t>(aChar), unicode));
+    if (unicode != static_cast<locale_t>(0)) {
+        return static_cast<char32_t>(towlower_l(static_cast<wint_t>(ch), unicode));
+    }
     // Without it: Latin and Russian letters at least.
-    if (aChar >= 'A' && aChar <= 'Z')
-        return aChar + 0x20;
-    if (aChar >= 0x0410 && aChar <= 0x042F)
-        return aChar + 0x20;  // А..Я
-    if (aChar >= 0x0400 && aChar <= 0x040F)
-        return aChar + 0x50;  // Ѐ..Џ, Ё among them
-    return aChar;
+    if (ch >= 'A' && ch <= 'Z') {
+        return ch + 0x20;
+    }
+    if (ch >= 0x0410 && ch <= 0x042F) {
+        return ch + 0x20;  // А..Я
+    }
+    if (ch >= 0x0400 && ch <= 0x040F) {
+        return ch + 0x50;  // Ѐ..Џ, Ё among them
+    }
+    return ch;
 }
 
 // ---- Files
 
 InputFile::~InputFile() {
-    if (fHandle >= 0)
+    if (fHandle >= 0) {
         close(static_cast<int>(fHandle));
+    }
 }
 
-bool InputFile::Open(const std::string& aPath) {
-    const int fd = open(aPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+bool InputFile::Open(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int code = errno;
-        if (code == ENOENT || code == ENOTDIR)
+        if (code == ENOENT || code == ENOTDIR) {
             return false;
+        }
         throw FileError(FileError::Step::Open, ErrnoText(code));
     }
     fHandle = fd;
     struct stat st {};
-    if (fstat(fd, &st) != 0)
+    if (fstat(fd, &st) != 0) {
         throw FileError(FileError::Step::Open, ErrnoText(errno));
-    if (S_ISDIR(st.st_mode))
+    }
+    if (S_ISDIR(st.st_mode)) {
         throw FileError(FileError::Step::Open, ErrnoText(EISDIR));
-    if (!S_ISREG(st.st_mode))
+    }
+    if (!S_ISREG(st.st_mode)) {
         throw FileError(FileError::Step::Open, "Not a regular file");
+    }
     return true;
 }
 
-std::size_t InputFile::Read(char* aBuffer, std::size_t aSize) {
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
     for (;;) {
-        const ssize_t n = read(static_cast<int>(fHandle), aBuffer, aSize);
-        if (n >= 0)
+        const ssize_t n = read(static_cast<int>(fHandle), buffer, size);
+        if (n >= 0) {
             return static_cast<std::size_t>(n);
-        if (errno != EINTR)
+        }
+        if (errno != EINTR) {
             throw FileError(FileError::Step::Read, ErrnoText(errno));
+        }
     }
 }
 
@@ -172,30 +186,30 @@ std::size_t InputFile::Read(char* aBuffer, std::size_t aSize) {
 
 #ifdef __linux__
 
-void* MapBlock(std::size_t aBytes) {
-    void* p = mmap(nullptr, aBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+void* MapBlock(std::size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) {
         throw std::bad_alloc();
     }
     return p;
 }
 
-void* RemapBlock(void* aBlock, std::size_t aOldBytes, std::size_t aBytes) {
-    void* p = mremap(aBlock, aOldBytes, aBytes, MREMAP_MAYMOVE);
+void* RemapBlock(void* block, std::size_t oldBytes, std::size_t bytes) {
+    void* p = mremap(block, oldBytes, bytes, MREMAP_MAYMOVE);
     if (p == MAP_FAILED) {
         throw std::bad_alloc();
     }
     return p;
 }
 
-void UnmapBlock(void* aBlock, std::size_t aBytes) noexcept {
-    munmap(aBlock, aBytes);
+void UnmapBlock(void* block, std::size_t bytes) noexcept {
+    munmap(block, bytes);
 }
 
-void PopulateBlock([[maybe_unused]] void* aBlock, [[maybe_unused]] std::size_t aBytes) noexcept {
+void PopulateBlock([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) noexcept {
 #ifdef MADV_POPULATE_WRITE
     // Without it (a kernel before 5.14) the pages fault in one by one, as anywhere else.
-    madvise(aBlock, aBytes, MADV_POPULATE_WRITE);
+    madvise(block, bytes, MADV_POPULATE_WRITE);
 #endif
 }
 
@@ -203,7 +217,7 @@ void PopulateBlock([[maybe_unused]] void* aBlock, [[maybe_unused]] std::size_t a
 
 // ---- Libraries
 
-LibraryProcedure LoadLibraryProcedure(const std::string& aFileName, const char* aProcedureName) {
+LibraryProcedure LoadLibraryProcedure(const std::string& fileName, const char* procedureName) {
     // The codes and texts of a Russian Windows workstation for the same failures.
     constexpr int kModuleNotFound = 126;
     constexpr int kProcNotFound = 127;
@@ -211,7 +225,7 @@ LibraryProcedure LoadLibraryProcedure(const std::string& aFileName, const char* 
 
     LibraryProcedure result;
     dlerror();
-    void* library = dlopen(aFileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* err = dlerror();
         const std::string text = err != nullptr ? err : "";
@@ -227,7 +241,7 @@ LibraryProcedure LoadLibraryProcedure(const std::string& aFileName, const char* 
         return result;
     }
     dlerror();
-    void* symbol = dlsym(library, aProcedureName);
+    void* symbol = dlsym(library, procedureName);
     if (symbol == nullptr) {
         dlclose(library);
         result.errorCode = kProcNotFound;

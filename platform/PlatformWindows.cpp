@@ -16,44 +16,46 @@ namespace rm::platform {
 namespace {
 
 int CheckedLength(std::size_t n) {
-    if (n > static_cast<std::size_t>(INT_MAX))
+    if (n > static_cast<std::size_t>(INT_MAX)) {
         throw std::length_error("text too long for the system's conversion");
+    }
     return static_cast<int>(n);
 }
 
-std::wstring ToWide(UINT aCodePage, std::string_view aBytes) {
-    if (aBytes.empty())
+std::wstring ToWide(UINT codePage, std::string_view bytes) {
+    if (bytes.empty()) {
         return {};
-    const int len = CheckedLength(aBytes.size());
-    const int n = MultiByteToWideChar(aCodePage, 0, aBytes.data(), len, nullptr, 0);
+    }
+    const int len = CheckedLength(bytes.size());
+    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), len, nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(aCodePage, 0, aBytes.data(), len, w.data(), n);
+    MultiByteToWideChar(codePage, 0, bytes.data(), len, w.data(), n);
     return w;
 }
 
-std::string FromWide(UINT aCodePage, std::wstring_view aWide) {
-    if (aWide.empty())
+std::string FromWide(UINT codePage, std::wstring_view wide) {
+    if (wide.empty()) {
         return {};
-    const int len = CheckedLength(aWide.size());
-    const int n =
-        WideCharToMultiByte(aCodePage, 0, aWide.data(), len, nullptr, 0, nullptr, nullptr);
+    }
+    const int len = CheckedLength(wide.size());
+    const int n = WideCharToMultiByte(codePage, 0, wide.data(), len, nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(aCodePage, 0, aWide.data(), len, s.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(codePage, 0, wide.data(), len, s.data(), n, nullptr, nullptr);
     return s;
 }
 
 // The system's message for a code without its line break and full stop: a reason inside a
 // longer text.
-std::string Reason(DWORD aCode) {
-    std::string text = SystemMessage(static_cast<int>(aCode));
+std::string Reason(DWORD code) {
+    std::string text = SystemMessage(static_cast<int>(code));
     while (!text.empty() && (static_cast<unsigned char>(text.back()) <= 32 || text.back() == '.')) {
         text.pop_back();
     }
-    return text.empty() ? "System Error.  Code: " + std::to_string(aCode) : text;
+    return text.empty() ? "System Error.  Code: " + std::to_string(code) : text;
 }
 
-HANDLE AsHandle(std::intptr_t aHandle) {
-    return reinterpret_cast<HANDLE>(aHandle);
+HANDLE AsHandle(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);
 }
 
 }  // namespace
@@ -63,12 +65,14 @@ HANDLE AsHandle(std::intptr_t aHandle) {
 std::string WorkingDirectory() {
     DWORD size = GetCurrentDirectoryW(0, nullptr);
     for (;;) {
-        if (size == 0)
+        if (size == 0) {
             return {};
+        }
         std::wstring buf(size, L'\0');
         const DWORD n = GetCurrentDirectoryW(size, buf.data());
-        if (n == 0)
+        if (n == 0) {
             return {};
+        }
         if (n < size) {
             buf.resize(n);
             return Narrow(buf);
@@ -101,11 +105,13 @@ std::string ExecutableFolder() {
 std::string ComputerName() {
     wchar_t buf[256] = {};
     DWORD size = 256;
-    if (!GetComputerNameW(buf, &size))
+    if (!GetComputerNameW(buf, &size)) {
         return {};
+    }
     std::size_t len = 0;
-    while (len < 256 && buf[len] != L'\0')
+    while (len < 256 && buf[len] != L'\0') {
         ++len;
+    }
     return Narrow(std::wstring_view(buf, len));
 }
 
@@ -118,11 +124,11 @@ std::string UserDecimalSeparator() {
 
 // ---- System errors
 
-std::string SystemMessage(int aCode) {
+std::string SystemMessage(int code) {
     wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(aCode), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string result;
     if (n > 0 && text != nullptr) {
         try {
@@ -138,91 +144,99 @@ std::string SystemMessage(int aCode) {
 
 // ---- Text
 
-std::wstring Widen(std::string_view aUtf8) {
-    return ToWide(CP_UTF8, aUtf8);
+std::wstring Widen(std::string_view utf8) {
+    return ToWide(CP_UTF8, utf8);
 }
 
-std::string Narrow(std::wstring_view aWide) {
-    return FromWide(CP_UTF8, aWide);
+std::string Narrow(std::wstring_view wide) {
+    return FromWide(CP_UTF8, wide);
 }
 
-std::string AnsiToUtf8(std::string_view aBytes) {
-    return Narrow(ToWide(CP_ACP, aBytes));
+std::string AnsiToUtf8(std::string_view bytes) {
+    return Narrow(ToWide(CP_ACP, bytes));
 }
 
-std::string Utf8ToAnsi(std::string_view aUtf8) {
-    return FromWide(CP_ACP, Widen(aUtf8));
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return FromWide(CP_ACP, Widen(utf8));
 }
 
-char32_t LowerCase(char32_t aChar) {
-    if (aChar > 0x10FFFF || (aChar >= 0xD800 && aChar <= 0xDFFF))
-        return aChar;
+char32_t LowerCase(char32_t ch) {
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+        return ch;
+    }
     wchar_t in[2];
     int n = 1;
-    if (aChar >= 0x10000) {
-        in[0] = static_cast<wchar_t>(0xD800 + ((aChar - 0x10000) >> 10));
-        in[1] = static_cast<wchar_t>(0xDC00 + ((aChar - 0x10000) & 0x3FF));
+    if (ch >= 0x10000) {
+        in[0] = static_cast<wchar_t>(0xD800 + ((ch - 0x10000) >> 10));
+        in[1] = static_cast<wchar_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
         n = 2;
     } else {
-        in[0] = static_cast<wchar_t>(aChar);
+        in[0] = static_cast<wchar_t>(ch);
     }
     wchar_t out[4] = {};
     const int got =
         LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, in, n, out, 4, nullptr, nullptr, 0);
-    if (got == 1)
+    if (got == 1) {
         return out[0];
-    if (got == 2 && out[0] >= 0xD800 && out[0] <= 0xDBFF && out[1] >= 0xDC00 && out[1] <= 0xDFFF)
+    }
+    if (got == 2 && out[0] >= 0xD800 && out[0] <= 0xDBFF && out[1] >= 0xDC00 && out[1] <= 0xDFFF) {
         return 0x10000 + ((char32_t(out[0]) - 0xD800) << 10) + (char32_t(out[1]) - 0xDC00);
-    return aChar;
+    }
+    return ch;
 }
 
 // ---- Files
 
 InputFile::~InputFile() {
-    if (fHandle != -1)
+    if (fHandle != -1) {
         CloseHandle(AsHandle(fHandle));
+    }
 }
 
-bool InputFile::Open(const std::string& aPath) {
-    const std::wstring path = Widen(aPath);
+bool InputFile::Open(const std::string& pathIn) {
+    const std::wstring path = Widen(pathIn);
     const DWORD attrs = GetFileAttributesW(path.c_str());
-    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw FileError(FileError::Step::Open, "Is a directory");
+    }
     const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
-        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) {
             return false;
+        }
         throw FileError(FileError::Step::Open, Reason(code));
     }
     fHandle = reinterpret_cast<std::intptr_t>(h);
-    if (GetFileType(h) != FILE_TYPE_DISK)
+    if (GetFileType(h) != FILE_TYPE_DISK) {
         throw FileError(FileError::Step::Open, "Not a regular file");
+    }
     return true;
 }
 
-std::size_t InputFile::Read(char* aBuffer, std::size_t aSize) {
-    const DWORD want = static_cast<DWORD>(aSize < (1u << 30) ? aSize : (1u << 30));
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+    const DWORD want = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
     DWORD got = 0;
-    if (!ReadFile(AsHandle(fHandle), aBuffer, want, &got, nullptr))
+    if (!ReadFile(AsHandle(fHandle), buffer, want, &got, nullptr)) {
         throw FileError(FileError::Step::Read, Reason(GetLastError()));
+    }
     return got;
 }
 
 // ---- Libraries
 
-LibraryProcedure LoadLibraryProcedure(const std::string& aFileName, const char* aProcedureName) {
+LibraryProcedure LoadLibraryProcedure(const std::string& fileName, const char* procedureName) {
     LibraryProcedure result;
-    const HMODULE library = LoadLibraryW(Widen(aFileName).c_str());
+    const HMODULE library = LoadLibraryW(Widen(fileName).c_str());
     if (library == nullptr) {
         const DWORD code = GetLastError();
         result.errorCode = static_cast<int>(code);
         result.errorText = SystemMessage(result.errorCode);
         return result;
     }
-    const FARPROC procedure = GetProcAddress(library, aProcedureName);
+    const FARPROC procedure = GetProcAddress(library, procedureName);
     if (procedure == nullptr) {
         const DWORD code = GetLastError();
         FreeLibrary(library);

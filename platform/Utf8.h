@@ -37,11 +37,13 @@ inline std::size_t SequenceLength(std::string_view s, std::size_t i) {
     } else if (b >= 0xF0 && b <= 0xF4) {
         len = 4;
     }
-    if (i + len > s.size())
+    if (i + len > s.size()) {
         return 1;
+    }
     for (std::size_t k = 1; k < len; ++k) {
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
             return 1;
+        }
     }
     return len;
 }
@@ -49,8 +51,9 @@ inline std::size_t SequenceLength(std::string_view s, std::size_t i) {
 // The character of the sequence at s[i] of length len (for len 1, the byte itself).
 inline char32_t CodePoint(std::string_view s, std::size_t i, std::size_t len) {
     const auto b = static_cast<unsigned char>(s[i]);
-    if (len == 1)
+    if (len == 1) {
         return b;
+    }
     char32_t cp = b & (0xFF >> (len + 1));
     for (std::size_t k = 1; k < len; ++k) {
         cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);

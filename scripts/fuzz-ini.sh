@@ -22,6 +22,8 @@ fi
 mkdir -p "$work/corpus" "$work/tmp"
 bin="$work/ini_fuzz"
 src=("$root/tests/settings/IniFuzz.cpp" "$root/settings/IniSettings.cpp" "$root/settings/IniText.cpp"
+     "$root/settings/IniNumbers.cpp"
+     "$root/settings/Trim.cpp"
      "$root/platform/PlatformPosix.cpp")
 newest=$(ls -t "${src[@]}" "$root/settings/IniSettings.h" "$root/settings/IniText.h" \
   "$root/platform/Platform.h" "$root/platform/Utf8.h" | head -1)

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "settings/IniSettings.h"
+#include "settings/Trim.h"
 
 namespace rm {
 
@@ -18,10 +19,12 @@ std::string Database_GetPathToSettingsFile() {
     std::string dir = platform::WorkingDirectory();
     // Without a working directory the name stays relative; it must not become empty, because an
     // empty name would make the reader fall back to its own default file.
-    if (dir.empty())
+    if (dir.empty()) {
         return SettingsFileRelative();
-    if (dir.back() != platform::kPathSeparator)
+    }
+    if (dir.back() != platform::kPathSeparator) {
         dir += platform::kPathSeparator;
+    }
     return dir + SettingsFileRelative();
 }
 

@@ -1,5 +1,7 @@
 #include "settings/IniSettings.h"
 
+#include "settings/Trim.h"
+
 #include <mutex>
 #include <new>
 #include <optional>
@@ -20,8 +22,8 @@ const char* const kNoIniObject = "Не определен класс исход�
 // A failure inside the reader, with the type name under which it is reported in Error.
 class IniError : public std::runtime_error {
   public:
-    IniError(std::string aTypeName, const std::string& aMessage)
-        : std::runtime_error(aMessage), fTypeName(std::move(aTypeName)) {}
+    IniError(std::string typeName, const std::string& message)
+        : std::runtime_error(message), fTypeName(std::move(typeName)) {}
     const std::string& TypeName() const { return fTypeName; }
 
   private:
@@ -56,23 +58,26 @@ std::string ExecutableFolder() {
 constexpr std::size_t kReadPiece = 64 * 1024;
 
 // Scans the file for the key as it is read. False when the file does not exist.
-bool ScanFile(const std::string& aPath, ini::ValueScanner& aScan) {
+bool ScanFile(const std::string& path, ini::ValueScanner& scan) {
     try {
         platform::InputFile file;
-        if (!file.Open(aPath))
+        if (!file.Open(path)) {
             return false;
+        }
         std::string piece(kReadPiece, '\0');
         for (;;) {
             const std::size_t n = file.Read(piece.data(), piece.size());
-            if (n == 0 || !aScan.Feed(std::string_view(piece.data(), n)))
+            if (n == 0 || !scan.Feed(std::string_view(piece.data(), n))) {
                 break;
+            }
         }
-        aScan.End();
+        scan.End();
         return true;
     } catch (const platform::FileError& e) {
-        if (e.GetStep() == platform::FileError::Step::Open)
-            throw IniError("EFOpenError", "Cannot open file \"" + aPath + "\". " + e.what());
-        throw IniError("EReadError", "Cannot read file \"" + aPath + "\". " + e.what());
+        if (e.GetStep() == platform::FileError::Step::Open) {
+            throw IniError("EFOpenError", "Cannot open file \"" + path + "\". " + e.what());
+        }
+        throw IniError("EReadError", "Cannot read file \"" + path + "\". " + e.what());
     }
 }
 
@@ -84,7 +89,7 @@ std::string gSeparatorOverride;
 // The INI file object: knows its path only; every read opens, reads and closes the file.
 class IniFile {
   public:
-    explicit IniFile(std::string aPath) : fPath(std::move(aPath)) {
+    explicit IniFile(std::string path) : fPath(std::move(path)) {
         // The path goes to the system as a C string: a null character inside it would silently
         // name another file.
         if (fPath.find('\0') != std::string::npos) {
@@ -92,30 +97,32 @@ class IniFile {
         }
     }
 
-    std::string ReadString(const std::string& aSection, const std::string& aKey,
-                           const std::string& aDefault) const {
-        ini::ValueScanner scan(aSection, aKey);
-        if (ScanFile(fPath, scan) && scan.Result())
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& fallback) const {
+        ini::ValueScanner scan(section, key);
+        if (ScanFile(fPath, scan) && scan.Result()) {
             return *scan.Result();
-        return std::string(ini::TrimTrailingBlanks(aDefault));
+        }
+        return std::string(ini::TrimTrailingBlanks(fallback));
     }
 
-    std::int32_t ReadInteger(const std::string& aSection, const std::string& aKey,
-                             std::int32_t aDefault) const {
+    std::int32_t ReadInteger(const std::string& section, const std::string& key,
+                             std::int32_t fallback) const {
         std::int32_t v = 0;
-        return ini::ParseInt32(ReadString(aSection, aKey, ""), v) ? v : aDefault;
+        return ini::ParseInt32(ReadString(section, key, ""), v) ? v : fallback;
     }
 
-    bool ReadBool(const std::string& aSection, const std::string& aKey, bool aDefault) const {
-        return ReadInteger(aSection, aKey, aDefault ? 1 : 0) != 0;
+    bool ReadBool(const std::string& section, const std::string& key, bool fallback) const {
+        return ReadInteger(section, key, fallback ? 1 : 0) != 0;
     }
 
-    double ReadFloat(const std::string& aSection, const std::string& aKey, double aDefault) const {
-        const std::string text = ReadString(aSection, aKey, "");
-        if (text.empty())
-            return aDefault;
+    double ReadFloat(const std::string& section, const std::string& key, double fallback) const {
+        const std::string text = ReadString(section, key, "");
+        if (text.empty()) {
+            return fallback;
+        }
         double v = 0;
-        return ini::ParseNumber(text, IniDecimalSeparator(), v) ? v : aDefault;
+        return ini::ParseNumber(text, IniDecimalSeparator(), v) ? v : fallback;
     }
 
   private:
@@ -170,20 +177,20 @@ namespace {
 
 // Runs one read of the INI file object with the reader's error rules.
 template <typename T, typename Read>
-T GuardedRead(TIniSettings& aHolder, IniFile* aObject, const T& aDefault, Read aRead) {
+T GuardedRead(TIniSettings& holder, IniFile* object, const T& fallback, Read read) {
     try {
-        if (aObject == nullptr) {
-            aHolder.SetError(kNoIniObject);
-            return aDefault;
+        if (object == nullptr) {
+            holder.SetError(kNoIniObject);
+            return fallback;
         }
-        return aRead(*aObject);
+        return read(*object);
     } catch (...) {
         try {
-            aHolder.SetError(kReadErrorPrefix + DescribeCurrentException());
+            holder.SetError(kReadErrorPrefix + DescribeCurrentException());
         } catch (...) {
         }
     }
-    return aDefault;
+    return fallback;
 }
 
 }  // namespace
@@ -232,28 +239,19 @@ double TIniSettingsLoad::GetValue(const std::string& aSectionName, const std::st
 
 // ---- helpers
 
-std::string TrimControl(const std::string& s) {
-    std::size_t b = 0;
-    std::size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32)
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32)
-        --e;
-    return s.substr(b, e - b);
-}
-
 std::string IniDecimalSeparator() {
     {
         const std::lock_guard<std::mutex> lock(gSeparatorMutex);
-        if (!gSeparatorOverride.empty())
+        if (!gSeparatorOverride.empty()) {
             return gSeparatorOverride;
+        }
     }
     return platform::UserDecimalSeparator();
 }
 
-void SetIniDecimalSeparatorOverride(const std::string& aSeparator) {
+void SetIniDecimalSeparatorOverride(const std::string& separator) {
     const std::lock_guard<std::mutex> lock(gSeparatorMutex);
-    gSeparatorOverride = aSeparator;
+    gSeparatorOverride = separator;
 }
 
 }  // namespace rm

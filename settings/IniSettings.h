@@ -67,13 +67,10 @@ class TIniSettingsLoad : public TIniSettings {
                     double aDefaultFloatValue);
 };
 
-// Leading and trailing characters of code 0 to 32 removed (UTF-8 safe).
-std::string TrimControl(const std::string& s);
-
 // The decimal separator that floating-point reads expect: the one of the user's regional
 // settings (read at each call, "." when it cannot be had), unless an override is set.
 std::string IniDecimalSeparator();
 // Sets the separator used instead of the user's; the empty text returns to the user's.
-void SetIniDecimalSeparatorOverride(const std::string& aSeparator);
+void SetIniDecimalSeparatorOverride(const std::string& separator);
 
 }  // namespace rm

@@ -28,7 +28,7 @@ class LineReader {
   public:
     virtual ~LineReader() = default;
     // False once OnLine has stopped the reading: the rest of the file need not be fed.
-    bool Feed(std::string_view aBytes);
+    bool Feed(std::string_view bytes);
     // The end of the file: hands over the last line.
     void End();
 
@@ -48,11 +48,11 @@ class LineReader {
   private:
     enum class Encoding { Undecided, System8Bit, Utf8, Utf16LE, Utf16BE };
     std::string Decide();
-    bool FeedDecided(std::string_view aBytes);
-    bool FeedBytes(std::string_view aBytes);
-    bool FeedUtf16(std::string_view aBytes);
-    void Keep8(const char* aFrom, std::size_t aCount);
-    void Keep16(char16_t aUnit);
+    bool FeedDecided(std::string_view bytes);
+    bool FeedBytes(std::string_view bytes);
+    bool FeedUtf16(std::string_view bytes);
+    void Keep8(const char* from, std::size_t count);
+    void Keep16(char16_t unit);
     bool EndLine();
 
     Encoding fEncoding = Encoding::Undecided;
@@ -68,11 +68,10 @@ class LineReader {
     char32_t fTailLast = 0;
 };
 
-// Looks for the value of aKey in the first section named aSection while the file is read.
+// Looks for the value of a key in the first section of that name while the file is read.
 class ValueScanner : public LineReader {
   public:
-    ValueScanner(std::string_view aSection, std::string_view aKey)
-        : fSection(aSection), fKey(aKey) {}
+    ValueScanner(std::string_view section, std::string_view key) : fSection(section), fKey(key) {}
     // After End(): the value, or nothing when the section or the key is missing.
     const std::optional<std::string>& Result() const { return fResult; }
 
@@ -87,11 +86,11 @@ class ValueScanner : public LineReader {
 };
 
 // The same on a file's bytes already in memory.
-std::optional<std::string> FindValue(std::string_view aFileBytes, std::string_view aSection,
-                                     std::string_view aKey);
+std::optional<std::string> FindValue(std::string_view fileBytes, std::string_view section,
+                                     std::string_view key);
 
 // A file's text as the reader sees it: UTF-8, each line ended by LF.
-std::string DecodeFileBytes(std::string_view aFileBytes);
+std::string DecodeFileBytes(std::string_view fileBytes);
 
 // Names compared without regard to letter case, for every letter that has a lower case.
 bool SameName(std::string_view a, std::string_view b);
@@ -106,6 +105,6 @@ bool ParseInt32(std::string_view text, std::int32_t& out);
 
 // The number rule with the given decimal separator. False when the text does not convert or
 // the number lies beyond the range of a double.
-bool ParseNumber(std::string_view text, std::string_view aSeparator, double& out);
+bool ParseNumber(std::string_view text, std::string_view separator, double& out);
 
 }  // namespace rm::ini

@@ -30,7 +30,7 @@ void DatasetImpl::Described(Prepared& fresh) {
 void DatasetImpl::Disconnected() noexcept {
     CloseCursor(true);
     active = false;
-    StatementPart::Disconnected();
+    StatementCore::Disconnected();
 }
 
 void DatasetImpl::CloseCursor(bool quiet) {

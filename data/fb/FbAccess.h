@@ -8,8 +8,8 @@
 // library or the server raises EFIBInterBaseError; a failed load raises EOSError.
 #pragma once
 
+#include "data/fb/AutoCommitStatement.h"
 #include "data/fb/Database.h"
 #include "data/fb/Dataset.h"
 #include "data/fb/ParameterText.h"
-#include "data/fb/Query.h"
 #include "data/fb/Transaction.h"

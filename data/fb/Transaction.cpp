@@ -98,7 +98,7 @@ void TransactionImpl::End(bool commit) {
     tra.Ended();
 }
 
-void TransactionImpl::CommitOrRollback() {
+void TransactionImpl::CommitRollingBackOnFailure() {
     try {
         End(true);
     } catch (...) {

@@ -14,8 +14,9 @@ using namespace rm;
 using namespace rm::fb;
 
 TEST(DefaultPort, HostNameAndPathReachThePrivateServer) {
-    if (!test::UseServerPortForDefault())
+    if (!test::UseServerPortForDefault()) {
         GTEST_SKIP() << "RATEMEND_TEST_SERVER_DIR is not set";
+    }
     const std::string dir = test::MakeTempDir("defaultport");
     const std::string path = dir + "/product.fdb";
     test::CreateProductDb(path, "insert into \"dcNds\" values (0, 'Без НДС', 0);\n");

@@ -26,7 +26,7 @@ struct Objects : RatemendComponents {
     Dataset& source = dsNDSSelectSource;
     Dataset& target = dsNDSSelectTarget;
     Dataset& items = dsListItems;
-    Query& apply = qApplyNDS;
+    AutoCommitStatement& apply = qApplyNDS;
 
     explicit Objects(const std::string& target) {
         db.SetDBName(target);
@@ -37,8 +37,9 @@ struct Objects : RatemendComponents {
         items.SetParamInt("NdsID", nds);
         items.Open();
         std::vector<std::int64_t> ids;
-        for (; !items.Eof(); items.Next())
+        for (; !items.Eof(); items.Next()) {
             ids.push_back(items.FieldAsInteger("ItemID"));
+        }
         return ids;
     }
     // from: the rate the item has now (the seed puts most goods at 10); an item elsewhere is
@@ -93,8 +94,9 @@ class DataAccess : public ::testing::TestWithParam<Via> {
         test::CreateProductDb(path, kSeed);
         if (GetParam() == Via::Server) {
             target = test::ServerTarget(path);
-            if (target.empty())
+            if (target.empty()) {
                 GTEST_SKIP() << "RATEMEND_TEST_SERVER is not set";
+            }
         } else {
             target = path;
         }
@@ -110,8 +112,9 @@ TEST_P(DataAccess, StatementsRunWithTheirTextsAndFieldNames) {
     EXPECT_TRUE(o.trRead.Active());
     o.target.Open();
     std::vector<std::string> names;
-    for (; !o.source.Eof(); o.source.Next())
+    for (; !o.source.Eof(); o.source.Next()) {
         names.push_back(o.source.FieldAsString("Name"));
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"Без НДС", "НДС 10%", "НДС 20%"}));
     EXPECT_TRUE(o.target.Locate("NdsID", 20));
     EXPECT_EQ(o.target.FieldAsString("Name"), "НДС 20%");
@@ -122,8 +125,9 @@ TEST_P(DataAccess, StatementsRunWithTheirTextsAndFieldNames) {
     EXPECT_EQ(o.Goods(10), (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_EQ(o.Goods(77), std::vector<std::int64_t>{});
     std::vector<std::string> fields;
-    for (const auto& f : o.items.Fields())
+    for (const auto& f : o.items.Fields()) {
         fields.push_back(f.name);
+    }
     EXPECT_EQ(fields, (std::vector<std::string>{"SelField", "ItemID", "dcItemName", "FullName",
                                                 "NdsID", "ItemsGrpID", "dcItemsGrpName", "NdsID1",
                                                 "dcNdsName", "Tax", "UnitID"}));
@@ -285,8 +289,8 @@ TEST_P(DataAccess, ALostConnectionFailsItsRequestsAndClosesQuietly) {
 
     // Another attachment ends this one, as an administrator would.
     Objects admin(target);
-    Query kill(admin.db, admin.trWrite, "Admin.qKill",
-               "delete from mon$attachments where mon$attachment_id = :\"A\"");
+    AutoCommitStatement kill(admin.db, admin.trWrite, "Admin.qKill",
+                             "delete from mon$attachments where mon$attachment_id = :\"A\"");
     kill.SetParamInt("A", attachment);
     kill.ExecQuery();
 
@@ -331,8 +335,9 @@ TEST_P(DataAccess, EachStatementIsPreparedOncePerConnection) {
         st.SetParamInt("A", static_cast<std::int32_t>(attachment));
         st.Open();
         std::vector<std::int64_t> ids;
-        for (; !st.Eof(); st.Next())
+        for (; !st.Eof(); st.Next()) {
             ids.push_back(st.FieldAsInteger("S"));
+        }
         st.Close();
         tr.Rollback();
         return ids;
@@ -342,10 +347,12 @@ TEST_P(DataAccess, EachStatementIsPreparedOncePerConnection) {
     o.Move(4, 10, 20);
     const auto first = statementIds();
     EXPECT_EQ(first.size(), 2u);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         o.Goods(10 * (i % 2));
-    for (int i = 0; i < 3; ++i)
+    }
+    for (int i = 0; i < 3; ++i) {
         o.Move(4, i % 2 ? 20 : 10, i % 2 ? 10 : 20);
+    }
     EXPECT_EQ(statementIds(), first);
 }
 
@@ -407,8 +414,9 @@ TEST_F(DataAccessLocal, UnidirectionalAndBufferedWalks) {
     o.items.SetUnidirectional(true);
     o.items.Open();
     std::vector<std::int64_t> ids;
-    for (; !o.items.Eof(); o.items.Next())
+    for (; !o.items.Eof(); o.items.Next()) {
         ids.push_back(o.items.FieldAsInteger("ItemID"));
+    }
     EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3}));
     EXPECT_THROW(o.items.First(), EDatabaseError);
 
@@ -600,11 +608,12 @@ TEST_F(DataAccessLocal, LibraryLoadFailuresAndTheRetryAtTheNextOpen) {
         } catch (const EOSError& e) {
             EXPECT_EQ(e.TypeName(), "EOSError");
             EXPECT_EQ(e.Code(), c.code) << c.library;
-            if (!c.message.empty())
+            if (!c.message.empty()) {
                 EXPECT_EQ(e.Message(), c.message);
-            else
+            } else {
                 EXPECT_EQ(e.Message().rfind("System Error.  Code: 193.\r\n" + notElf, 0), 0u)
                     << e.Message();
+            }
         }
         EXPECT_FALSE(db.Connected());
         // The next open tries again.
@@ -624,8 +633,9 @@ TEST_F(DataAccessLocal, AttachFailuresCarryTheLibraryTexts) {
     const std::string path = dir + "/p.fdb";
     test::CreateProductDb(path);
     const std::string server = test::ServerTarget(path);
-    if (server.empty())
+    if (server.empty()) {
         GTEST_SKIP() << "RATEMEND_TEST_SERVER is not set";
+    }
 
     struct Case {
         const char* what;
@@ -656,8 +666,9 @@ TEST_F(DataAccessLocal, AttachFailuresCarryTheLibraryTexts) {
         RatemendComponents window;
         Database& db = window.Database;
         db.SetDBName(c.target);
-        if (!c.params.empty())
+        if (!c.params.empty()) {
             db.SetDBParams(c.params);
+        }
         try {
             db.Open();
             ADD_FAILURE() << "opened";

@@ -124,7 +124,7 @@ TEST(FormApply, CancelStopsBeforeTheNextItem) {
             EXPECT_EQ(f.s.BoxLines().back(), "message|Операция прервана");
             EXPECT_TRUE(layoutUpDuringMessage);
         }
-        EXPECT_FALSE(f.form.SetCancel());
+        EXPECT_FALSE(f.form.CancelRequested());
         EXPECT_FALSE(f.form.IsRunProcess());
     }
 }
@@ -201,7 +201,7 @@ TEST(FormApply, CancelIsNotCarriedIntoTheNextRunWhenTheReloadFailsAndTheFailureI
     EXPECT_EQ(f.s.boxes[2].caption, "Ratemend");
     EXPECT_EQ(f.s.boxes[2].flags, 0x10u);
     EXPECT_EQ(f.ListedIds(), Ids{});  // a failed load leaves no goods to tick
-    EXPECT_FALSE(f.form.SetCancel());
+    EXPECT_FALSE(f.form.CancelRequested());
     EXPECT_FALSE(f.form.IsRunProcess());
     EXPECT_EQ(f.Rate(20), (Ids{101, 102, 301, 302}));
 }

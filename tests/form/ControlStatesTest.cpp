@@ -159,7 +159,7 @@ TEST(FormWindow, ControlStatesFollowTheStateProcedures) {
         }
         EXPECT_EQ(s.State(C::bApplyChangeNDS).caption, "Применить");
         EXPECT_FALSE(form.IsRunProcess());
-        EXPECT_FALSE(form.SetCancel());
+        EXPECT_FALSE(form.CancelRequested());
     }
 }
 

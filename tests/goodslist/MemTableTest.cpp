@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "goodslist/MemTable.h"
+#include "tests/support/GoodsRecord.h"
 
 namespace {
 
@@ -16,25 +17,9 @@ using rm::FieldDef;
 using rm::FieldType;
 using rm::MemTable;
 using rm::Value;
+using rm::test::GoodsFields;
 
 const char* const kClosedError = "MemTableData: Cannot perform this operation on a closed dataset";
-
-// The goods record as the goods query delivers it; the second NdsID arrives as NdsID1.
-std::vector<FieldDef> GoodsFields() {
-    return {
-        {"SelField", FieldType::Integer, 0, 0, false},
-        {"ItemID", FieldType::Integer, 0, 0, true},
-        {"dcItemName", FieldType::Text, 40, 0, false},
-        {"FullName", FieldType::Text, 200, 0, false},
-        {"NdsID", FieldType::Integer, 0, 0, false},
-        {"ItemsGrpID", FieldType::Integer, 0, 0, true},
-        {"dcItemsGrpName", FieldType::Text, 60, 0, false},
-        {"NdsID1", FieldType::Integer, 0, 0, true},
-        {"dcNdsName", FieldType::Text, 40, 0, false},
-        {"Tax", FieldType::Numeric, 0, 2, false},
-        {"UnitID", FieldType::Integer, 0, 0, false},
-    };
-}
 
 // One goods row per entry of sel (nullopt: an empty SelField); ItemID 101, 102, ...
 std::vector<Value> GoodsRow(int itemId, std::optional<std::int64_t> sel) {

@@ -28,8 +28,9 @@ bool ValidUtf8(const std::string& s) {
 
 bool HasCyrillic(const std::string& s) {
     for (const wchar_t w : platform::Widen(s)) {
-        if (w >= 0x400 && w <= 0x4FF)
+        if (w >= 0x400 && w <= 0x4FF) {
             return true;
+        }
     }
     return false;
 }
@@ -64,8 +65,9 @@ TEST(PlatformText, WideTextThereAndBack) {
 TEST(PlatformText, TheSystemsEightBitCodePage) {
     const std::string text = "C:\\Мои базы\\Ґанок.fdb";
     if (kWindows) {
-        if (!rmtest::RussianCodePage())
+        if (!rmtest::RussianCodePage()) {
             GTEST_SKIP() << "the ANSI code page is not 1251: run with Russian settings";
+        }
         EXPECT_EQ(platform::AnsiToUtf8(rmtest::Cp1251(text)), text);
         EXPECT_EQ(platform::Utf8ToAnsi(text), rmtest::Cp1251(text));
         // A letter the code page lacks becomes its default character.

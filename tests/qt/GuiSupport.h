@@ -11,6 +11,7 @@
 
 #include "form/WindowSurface.h"
 #include "goodslist/MemTable.h"
+#include "tests/support/GoodsRecord.h"
 
 namespace rm::guitest {
 
@@ -57,26 +58,7 @@ class RecordingEvents : public IWindowEvents {
     MemTable* fTable;
 };
 
-inline std::vector<FieldDef> GoodsFields() {
-    auto f = [](const char* name, FieldType type, int size = 0) {
-        FieldDef d;
-        d.name = name;
-        d.type = type;
-        d.size = size;
-        return d;
-    };
-    return {f("SelField", FieldType::Integer),
-            f("ItemID", FieldType::Integer),
-            f("dcItemName", FieldType::Text, 100),
-            f("FullName", FieldType::Text, 250),
-            f("NdsID", FieldType::Integer),
-            f("ItemsGrpID", FieldType::Integer),
-            f("dcItemsGrpName", FieldType::Text, 100),
-            f("NdsID1", FieldType::Integer),
-            f("dcNdsName", FieldType::Text, 50),
-            f("Tax", FieldType::Double),
-            f("UnitID", FieldType::Integer)};
-}
+using test::GoodsFields;
 
 struct Goods {
     Value sel;

@@ -12,6 +12,7 @@
 
 #include "settings/ConnectionTarget.h"
 #include "settings/IniSettings.h"
+#include "settings/Trim.h"
 
 #ifndef _WIN32
 #include <sys/utsname.h>
@@ -72,10 +73,12 @@ TEST(SettingsFilePath, WorksForAWorkingDirectoryOfAnyLength) {
         const std::string name(100, 'd');
         std::error_code ec;
         fs::create_directory(name, ec);
-        if (!ec)
+        if (!ec) {
             fs::current_path(name, ec);  // step by step: the whole path may be too long at once
-        if (ec)
+        }
+        if (ec) {
             GTEST_SKIP() << "cannot go " << i + 1 << " folders deep here: " << ec.message();
+        }
         deep /= name;
     }
     WriteBytes(fs::path("Net") / "ConnectionInfo.ini", "[Connect]\nDatabase=D:\\deep\\db.fdb\n");
@@ -84,8 +87,9 @@ TEST(SettingsFilePath, WorksForAWorkingDirectoryOfAnyLength) {
 }
 
 TEST(ConnectionTarget, ComposedFromServerAndDatabase) {
-    if (!rmtest::RussianCodePage())
+    if (!rmtest::RussianCodePage()) {
         GTEST_SKIP() << "the ANSI code page is not 1251: run the tests with Russian settings";
+    }
     struct Case {
         const char* name;
         std::optional<std::string> file;  // none: no settings file at all
@@ -115,8 +119,9 @@ TEST(ConnectionTarget, ComposedFromServerAndDatabase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        if (c.file)
+        if (c.file) {
             WriteBytes(dir.path() / "Net" / "ConnectionInfo.ini", *c.file);
+        }
         WorkingDirectory cwd(dir.path());
         EXPECT_EQ(rm::Database_GetSettings(), c.expected);
     }

@@ -16,8 +16,9 @@ namespace {
 
 std::size_t Utf8Chars(std::string_view s) {
     std::size_t n = 0;
-    for (unsigned char c : s)
+    for (unsigned char c : s) {
         n += (c & 0xC0) != 0x80;
+    }
     return n;
 }
 

@@ -208,8 +208,9 @@ TEST(IniTextRead, LongValuesAreCutTo2047Characters) {
     REQUIRE_RUSSIAN_CODE_PAGE();
     const std::string latin(3000, 'a');
     std::string cyrillic;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000; ++i) {
         cyrillic += "ж";  // two bytes each in UTF-8
+    }
     TempDir dir;
     WriteBytes(dir / "long.ini",
                SystemBytes("[S]\nLatin=" + latin + "\nQuoted=\"" + latin + "\"\nCyr=" + cyrillic +
@@ -296,8 +297,9 @@ TEST(IniTextRead, ALargeFileIsReadThrough) {
         }
         std::ofstream out(rmtest::PathOf(path), std::ios::binary);
         out << "[Connect]\r\nServer=srv1\r\n";
-        for (std::size_t written = 0; written < kSize; written += block.size())
+        for (std::size_t written = 0; written < kSize; written += block.size()) {
             out << block;
+        }
         out << "[Connect]\r\nDatabase=in the second Connect section\r\n[Tail]\r\nKey=last\r\n";
     }
     TIniSettingsLoad reader(path);
@@ -341,8 +343,9 @@ TEST(IniScan, PiecesOfAnySizeGiveTheSameValues) {
                              ", pieces of " + std::to_string(piece));
                 rm::ini::ValueScanner scan(section, key);
                 for (std::size_t at = 0; at < files[f].size(); at += piece) {
-                    if (!scan.Feed(std::string_view(files[f]).substr(at, piece)))
+                    if (!scan.Feed(std::string_view(files[f]).substr(at, piece))) {
                         break;
+                    }
                 }
                 scan.End();
                 EXPECT_EQ(scan.Result(), whole);
@@ -488,8 +491,9 @@ TEST(IniTypedRead, NumberRuleFollowsTheDecimalSeparator) {
 TEST(IniTypedRead, DecimalSeparatorComesFromTheUsersRegionalSettings) {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
-    if (std::wstring(name) != L"ru-RU")
+    if (std::wstring(name) != L"ru-RU") {
         GTEST_SKIP() << "run the tests with Russian regional settings";
+    }
     EXPECT_EQ(rm::IniDecimalSeparator(), ",");
     TempDir dir;
     WriteBytes(dir / "f.ini", "[F]\nA=1,5\nB=1.5\n");

@@ -21,8 +21,9 @@ class DefaultIniFile {
     ~DefaultIniFile() {
         std::error_code ec;
         fs::remove(fPath, ec);
-        if (fCreatedDir)
+        if (fCreatedDir) {
             fs::remove(fPath.parent_path(), ec);
+        }
     }
     DefaultIniFile(const DefaultIniFile&) = delete;
     DefaultIniFile& operator=(const DefaultIniFile&) = delete;

@@ -38,7 +38,7 @@ class RowLock {
     RowLock(const std::string& target, int itemId) : fDb("Test.Other") {
         OpenAsTheWindow(fDb, target);
         fTr = std::make_unique<fb::Transaction>(fDb, "Test.Tr", ParamLines(sql::kTrWriteParams));
-        fb::Query hold(
+        fb::AutoCommitStatement hold(
             fDb, *fTr, "Test.Hold",
             "update \"dcItems\" set \"UnitID\" = 3 where \"ItemID\" = " + std::to_string(itemId));
         hold.SetAutoCommit(false);

@@ -70,37 +70,45 @@ std::vector<std::string> SplitStatements(const std::string& sql) {
     std::istringstream in(sql);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.pop_back();
+        }
         std::string trimmed = line;
-        while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
+        while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) {
             trimmed.pop_back();
+        }
         const auto first = trimmed.find_first_not_of(" \t");
-        if (first != std::string::npos && trimmed.compare(first, 2, "--") == 0)
+        if (first != std::string::npos && trimmed.compare(first, 2, "--") == 0) {
             continue;
+        }
         if (!trimmed.empty() && trimmed.back() == ';') {
             trimmed.pop_back();
             cur += trimmed;
-            if (cur.find_first_not_of(" \t\r\n") != std::string::npos)
+            if (cur.find_first_not_of(" \t\r\n") != std::string::npos) {
                 out.push_back(cur);
+            }
             cur.clear();
         } else {
             cur += line;
             cur += '\n';
         }
     }
-    if (cur.find_first_not_of(" \t\r\n") != std::string::npos)
+    if (cur.find_first_not_of(" \t\r\n") != std::string::npos) {
         out.push_back(cur);
+    }
     return out;
 }
 
 bool IsDdl(const std::string& stmt) {
     const auto first = stmt.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
+    if (first == std::string::npos) {
         return false;
+    }
     std::string word;
-    for (auto i = first; i < stmt.size() && std::isalpha(static_cast<unsigned char>(stmt[i])); ++i)
+    for (auto i = first; i < stmt.size() && std::isalpha(static_cast<unsigned char>(stmt[i]));
+         ++i) {
         word += static_cast<char>(std::tolower(static_cast<unsigned char>(stmt[i])));
+    }
     return word == "create" || word == "alter" || word == "drop" || word == "recreate" ||
            word == "grant" || word == "revoke" || word == "comment";
 }
@@ -111,8 +119,9 @@ void Run(IAttachment* att, const std::string& sql, int dialect) {
     Status st;
     ITransaction* tra = nullptr;
     auto commit = [&] {
-        if (!tra)
+        if (!tra) {
             return;
+        }
         tra->commit(&st);
         st.Check("commit");
         tra = nullptr;
@@ -120,8 +129,9 @@ void Run(IAttachment* att, const std::string& sql, int dialect) {
     try {
         for (const auto& stmt : SplitStatements(sql)) {
             const bool ddl = IsDdl(stmt);
-            if (ddl)
+            if (ddl) {
                 commit();
+            }
             if (!tra) {
                 tra = att->startTransaction(&st, 0, nullptr);
                 st.Check("start transaction");
@@ -129,8 +139,9 @@ void Run(IAttachment* att, const std::string& sql, int dialect) {
             att->execute(&st, tra, 0, stmt.c_str(), static_cast<unsigned>(dialect), nullptr,
                          nullptr, nullptr, nullptr);
             st.Check(stmt);
-            if (ddl)
+            if (ddl) {
                 commit();
+            }
         }
         commit();
     } catch (...) {
@@ -144,8 +155,9 @@ void Run(IAttachment* att, const std::string& sql, int dialect) {
 
 std::string ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
-    if (!f)
+    if (!f) {
         throw std::runtime_error("cannot read " + path);
+    }
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
@@ -160,14 +172,16 @@ std::string MakeTempDir(const std::string& tag) {
     for (;;) {
         const fs::path dir =
             base / (tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-        if (fs::create_directory(dir))
+        if (fs::create_directory(dir)) {
             return dir.string();
+        }
     }
 }
 
 std::string FixtureSqlPath() {
-    if (const char* env = std::getenv("RATEMEND_FIXTURE_SQL"); env && *env)
+    if (const char* env = std::getenv("RATEMEND_FIXTURE_SQL"); env && *env) {
         return env;
+    }
     return (fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "product.sql").string();
 }
 
@@ -218,15 +232,17 @@ std::string TestServer() {
 
 std::string ServerTarget(const std::string& path) {
     const std::string server = TestServer();
-    if (server.empty())
+    if (server.empty()) {
         return {};
+    }
     return server + ":" + path;
 }
 
 bool UseServerPortForDefault() {
     const char* dir = std::getenv("RATEMEND_TEST_SERVER_DIR");
-    if (!dir || !*dir)
+    if (!dir || !*dir) {
         return false;
+    }
     return setenv("FIREBIRD", (fs::path(dir) / "client").c_str(), 1) == 0;
 }
 

@@ -66,8 +66,9 @@ inline void WriteBytes(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
+    if (!out) {
         throw std::runtime_error("cannot write " + Utf8(path));
+    }
 }
 inline void WriteBytes(const std::string& utf8Path, const std::string& bytes) {
     WriteBytes(PathOf(utf8Path), bytes);
@@ -84,8 +85,9 @@ inline std::string Cp1251(const std::string& utf8) {
             ++i;
             continue;
         }
-        if (i + 1 >= utf8.size() || (b & 0xE0) != 0xC0)
+        if (i + 1 >= utf8.size() || (b & 0xE0) != 0xC0) {
             throw std::invalid_argument("Cp1251: not a two-byte letter");
+        }
         const unsigned cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
         i += 2;
         // The Cyrillic letters outside А..я that the code page holds, and their bytes.
@@ -99,11 +101,13 @@ inline std::string Cp1251(const std::string& utf8) {
             c = static_cast<unsigned char>(cp - 0x410 + 0xC0);  // А..я
         } else {
             for (const auto& other : kOthers) {
-                if (other.cp == cp)
+                if (other.cp == cp) {
                     c = other.byte;
+                }
             }
-            if (c == 0)
+            if (c == 0) {
                 throw std::invalid_argument("Cp1251: letter not in the table");
+            }
         }
         out += static_cast<char>(c);
     }
@@ -150,8 +154,9 @@ inline std::string SystemText(DWORD code) {
     wchar_t buf[1024] = {};
     DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              code, 0, buf, 1024, nullptr);
-    while (n > 0 && (buf[n - 1] <= 32 || buf[n - 1] == L'.'))
+    while (n > 0 && (buf[n - 1] <= 32 || buf[n - 1] == L'.')) {
         --n;
+    }
     const int bytes =
         WideCharToMultiByte(CP_UTF8, 0, buf, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(bytes), '\0');

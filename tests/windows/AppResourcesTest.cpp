@@ -23,8 +23,9 @@ std::wstring OwnPath() {
 
 std::string Resource(const wchar_t* type, int id) {
     const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), type);
-    if (found == nullptr)
+    if (found == nullptr) {
         return {};
+    }
     const HGLOBAL loaded = LoadResource(nullptr, found);
     const auto* data = static_cast<const char*>(LockResource(loaded));
     return std::string(data, SizeofResource(nullptr, found));
@@ -63,8 +64,9 @@ TEST(AppResources, VersionInformationNamesTheProgram) {
         wchar_t* value = nullptr;
         UINT len = 0;
         const std::wstring query = std::wstring(L"\\StringFileInfo\\041904b0\\") + name;
-        if (!VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &len))
+        if (!VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &len)) {
             return std::wstring();
+        }
         return std::wstring(value, len > 0 ? len - 1 : 0);
     };
     EXPECT_EQ(text(L"FileDescription"), L"Изменение ставки НДС для товаров");

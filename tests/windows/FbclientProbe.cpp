@@ -37,15 +37,17 @@ std::wstring OwnFolder() {
 std::string Narrow(const std::wstring& s) {
     const int n = WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string out(n > 0 ? n - 1 : 0, '\0');
-    if (n > 1)
+    if (n > 1) {
         WideCharToMultiByte(CP_UTF8, 0, s.c_str(), -1, out.data(), n, nullptr, nullptr);
+    }
     return out;
 }
 
 // The client's own text of an error, as a program would show it.
 bool Failed(IUtil* util, CheckStatusWrapper& st, const char* what) {
-    if ((st.getState() & IStatus::STATE_ERRORS) == 0)
+    if ((st.getState() & IStatus::STATE_ERRORS) == 0) {
         return false;
+    }
     char text[2048] = {};
     util->formatStatus(text, sizeof text, &st);
     std::fprintf(stderr, "fbclient_probe: %s failed: %s\n", what, text);

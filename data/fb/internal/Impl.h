@@ -19,7 +19,7 @@
 namespace rm::fb::detail {
 
 struct TransactionImpl;
-struct StatementPart;
+struct StatementCore;
 
 struct DatabaseImpl {
     std::string componentPath;
@@ -30,7 +30,7 @@ struct DatabaseImpl {
     Ref<Firebird::IAttachment> att;
     // Registered by their constructors, so that closing the connection reaches them.
     std::vector<TransactionImpl*> transactions;
-    std::vector<StatementPart*> statements;
+    std::vector<StatementCore*> statements;
 
     bool Connected() const { return static_cast<bool>(att); }
     Status StatusFor(const std::string& path) const { return Status(*client, status.get(), path); }
@@ -53,7 +53,7 @@ struct TransactionImpl {
     void RollbackQuietly() noexcept;
     // A full commit; when it fails, the transaction is rolled back (or let go, when even that
     // fails) before the commit's error is raised: nothing of it is left for the next start.
-    void CommitOrRollback();
+    void CommitRollingBackOnFailure();
 };
 
 // A statement prepared in dialect 3, with an input message of nullable 64-bit integers, one per
@@ -74,11 +74,11 @@ struct Prepared {
 // What a dataset and the update statement share: their connection and transaction, the text as
 // written and as it goes to the server, the parameters by name, the statement prepared once per
 // connection.
-struct StatementPart {
-    StatementPart(Database& database, Transaction& transaction, std::string path, std::string sql);
-    virtual ~StatementPart();  // leaves the connection
-    StatementPart(const StatementPart&) = delete;
-    StatementPart& operator=(const StatementPart&) = delete;
+struct StatementCore {
+    StatementCore(Database& database, Transaction& transaction, std::string path, std::string sql);
+    virtual ~StatementCore();  // leaves the connection
+    StatementCore(const StatementCore&) = delete;
+    StatementCore& operator=(const StatementCore&) = delete;
 
     DatabaseImpl* db;  // null once the connection object is gone
     TransactionImpl* tr;
@@ -101,8 +101,8 @@ struct StatementPart {
     virtual void Described(Prepared&) {}
 };
 
-struct DatasetImpl : StatementPart, BlobSource {
-    using StatementPart::StatementPart;
+struct DatasetImpl : StatementCore, BlobSource {
+    using StatementCore::StatementCore;
     ~DatasetImpl() override;  // ends the result quietly
 
     Ref<Firebird::IResultSet> cursor;
@@ -143,8 +143,8 @@ struct DatasetImpl : StatementPart, BlobSource {
     void Described(Prepared& fresh) override;
 };
 
-struct QueryImpl : StatementPart {
-    using StatementPart::StatementPart;
+struct AutoCommitStatementImpl : StatementCore {
+    using StatementCore::StatementCore;
     bool autoCommit = true;
     bool commitFailed = false;   // the last execution ran, and its commit failed
     std::uint64_t rowLimit = 0;  // the most rows an execution may change; 0: any

@@ -1,29 +1,31 @@
 // The update statement: each execution starts its transaction when needed, runs the prepared
 // statement with the bound parameters and, when it succeeded, commits fully.
-#include "data/fb/Query.h"
+#include "data/fb/AutoCommitStatement.h"
 
 #include "data/fb/internal/Impl.h"
 
 namespace rm::fb {
 
 using namespace Firebird;
-using detail::QueryImpl;
+using detail::AutoCommitStatementImpl;
 using detail::RaiseDatabaseError;
 
-Query::Query(Database& db, Transaction& tr, std::string componentPath, std::string sql)
-    : fImpl(std::make_unique<QueryImpl>(db, tr, std::move(componentPath), std::move(sql))) {}
+AutoCommitStatement::AutoCommitStatement(Database& db, Transaction& tr, std::string componentPath,
+                                         std::string sql)
+    : fImpl(std::make_unique<AutoCommitStatementImpl>(db, tr, std::move(componentPath),
+                                                      std::move(sql))) {}
 
-Query::~Query() = default;
+AutoCommitStatement::~AutoCommitStatement() = default;
 
-const std::string& Query::SQL() const {
+const std::string& AutoCommitStatement::SQL() const {
     return fImpl->text;
 }
 
-void Query::SetParamInt(const std::string& name, std::int64_t value) {
+void AutoCommitStatement::SetParamInt(const std::string& name, std::int64_t value) {
     fImpl->SetParam(name, value);
 }
 
-void Query::ExecQuery() {
+void AutoCommitStatement::ExecQuery() {
     auto& q = *fImpl;
     q.commitFailed = false;
     q.rowsAffected = 0;
@@ -41,7 +43,7 @@ void Query::ExecQuery() {
     }
     if (q.autoCommit) {
         try {
-            q.tr->CommitOrRollback();
+            q.tr->CommitRollingBackOnFailure();
         } catch (...) {
             q.commitFailed = true;
             throw;
@@ -50,19 +52,19 @@ void Query::ExecQuery() {
     q.rowsAffected = rows;
 }
 
-std::uint64_t Query::RowsAffected() const {
+std::uint64_t AutoCommitStatement::RowsAffected() const {
     return fImpl->rowsAffected;
 }
 
-bool Query::CommitFailed() const {
+bool AutoCommitStatement::CommitFailed() const {
     return fImpl->commitFailed;
 }
 
-void Query::SetAutoCommit(bool on) {
+void AutoCommitStatement::SetAutoCommit(bool on) {
     fImpl->autoCommit = on;
 }
 
-void Query::SetRowLimit(std::uint64_t rows) {
+void AutoCommitStatement::SetRowLimit(std::uint64_t rows) {
     fImpl->rowLimit = rows;
 }
 

@@ -1,5 +1,5 @@
-// The update statement: prepared once per connection, its transaction started when needed and
-// fully committed after each successful execution.
+// A statement that commits itself (the window's update statement): prepared once per connection,
+// its transaction started when needed and fully committed after each successful execution.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +12,19 @@
 namespace rm::fb {
 
 namespace detail {
-struct QueryImpl;
+struct AutoCommitStatementImpl;
 }
 
 // A failed execution raises; nothing is committed or rolled back and the transaction stays
 // active, so the next successful execution commits it. A failed commit is another matter: the
 // transaction then holds the statement's work, so it is rolled back before the error is raised,
 // and the next execution starts a transaction of its own.
-class Query {
+class AutoCommitStatement {
   public:
-    Query(Database& db, Transaction& tr, std::string componentPath, std::string sql);
-    ~Query();
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
+    AutoCommitStatement(Database& db, Transaction& tr, std::string componentPath, std::string sql);
+    ~AutoCommitStatement();
+    AutoCommitStatement(const AutoCommitStatement&) = delete;
+    AutoCommitStatement& operator=(const AutoCommitStatement&) = delete;
     const std::string& SQL() const;
     // Passed as a 64-bit integer: a value its column cannot hold is refused by the server.
     void SetParamInt(const std::string& name, std::int64_t value);
@@ -42,7 +42,7 @@ class Query {
     void SetRowLimit(std::uint64_t rows);
 
   private:
-    std::unique_ptr<detail::QueryImpl> fImpl;
+    std::unique_ptr<detail::AutoCommitStatementImpl> fImpl;
 };
 
 }  // namespace rm::fb

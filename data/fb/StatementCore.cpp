@@ -50,7 +50,7 @@ void Prepared::Bind(const std::vector<std::int64_t>& values) {
     }
 }
 
-StatementPart::StatementPart(Database& database, Transaction& transaction, std::string path,
+StatementCore::StatementCore(Database& database, Transaction& transaction, std::string path,
                              std::string sql)
     : db(&Access::Of(database)),
       tr(&Access::Of(transaction)),
@@ -62,7 +62,7 @@ StatementPart::StatementPart(Database& database, Transaction& transaction, std::
     db->statements.push_back(this);
 }
 
-StatementPart::~StatementPart() {
+StatementCore::~StatementCore() {
     if (!db) {
         return;
     }
@@ -70,7 +70,7 @@ StatementPart::~StatementPart() {
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-void StatementPart::SetParam(const std::string& name, std::int64_t value) {
+void StatementCore::SetParam(const std::string& name, std::int64_t value) {
     bool found = false;
     for (std::size_t i = 0; i < paramNames.size(); ++i) {
         if (paramNames[i] == name) {
@@ -83,7 +83,7 @@ void StatementPart::SetParam(const std::string& name, std::int64_t value) {
     }
 }
 
-ITransaction* StatementPart::Begin() {
+ITransaction* StatementCore::Begin() {
     if (!db || !db->Connected()) {
         RaiseDatabaseError(componentPath, "Database not connected");
     }
@@ -98,7 +98,7 @@ ITransaction* StatementPart::Begin() {
     return tra;
 }
 
-void StatementPart::Disconnected() noexcept {
+void StatementCore::Disconnected() noexcept {
     prepared = Prepared();
 }
 
