@@ -1,6 +1,7 @@
 // Writes the application icon, drawn by the window's own code: a PNG file for the desktop entry
 // of the installed program, or, for a name ending in .ico, the Windows icon file
-// app/ratemend.ico (scripts/make-icon.sh).
+// app/ratemend.ico; with --glyphs, the three pictures of the bitmap buttons as the BMP files the
+// Win32 window holds as resources (win32/glyphs/; both by scripts/make-icon.sh).
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
@@ -10,8 +11,19 @@
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc == 3 && QString::fromLatin1(argv[1]) == QStringLiteral("--glyphs")) {
+        const QString dir = QString::fromLocal8Bit(argv[2]);
+        for (const rm::GlyphFile& g : rm::GlyphFiles()) {
+            if (!g.image().save(dir + QLatin1Char('/') + QString::fromLatin1(g.fileName), "BMP")) {
+                std::fprintf(stderr, "write_app_icon: cannot write %s in %s\n", g.fileName,
+                             argv[2]);
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: write_app_icon OUT.png | OUT.ico\n");
+        std::fprintf(stderr, "usage: write_app_icon OUT.png | OUT.ico | --glyphs DIR\n");
         return 2;
     }
     const QString name = QString::fromLocal8Bit(argv[1]);

@@ -14,6 +14,18 @@ std::string Item(const std::string& name, std::int64_t id) {
 
 }  // namespace
 
+std::string GoodsLoading(int rows) {
+    std::string digits = std::to_string(rows);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0 && digits[0] != '-') {
+            grouped += "\u00A0";  // a space that keeps the number on one line
+        }
+        grouped += digits[i];
+    }
+    return "Загрузка списка товаров…\nПрочитано товаров: " + grouped;
+}
+
 std::string RateKeyRefused(const std::string& rateName, const std::string& keyText, bool empty) {
     const std::string what =
         empty ? "нет кода" : "код " + keyText + " — не целое число или слишком велик";

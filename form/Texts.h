@@ -33,6 +33,9 @@ inline constexpr const char* kConnectionLost =
     "Связь с базой данных потеряна. Списки ставок и товаров закрыты: чтобы продолжить, "
     "подключитесь к базе данных заново кнопкой «...».";
 
+// The goods list loads: the count read so far, grouped in threes ("125 000").
+std::string GoodsLoading(int rows);
+
 // The lists.
 std::string RateKeyRefused(const std::string& rateName, const std::string& keyText, bool empty);
 std::string ItemKeyRefused(const std::string& itemName, const std::string& keyText);

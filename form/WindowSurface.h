@@ -45,6 +45,12 @@ inline constexpr unsigned ICONINFORMATION = 0x40;
 inline constexpr unsigned DEFBUTTON2 = 0x100;
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr unsigned kButtonsMask = 0xF;
+// The answer a box of these flags gives when it is closed with Esc or its close box: Cancel, or
+// OK when OK is its only button.
+inline constexpr int EscapeAnswer(unsigned flags) {
+    return (flags & kButtonsMask) == OKCANCEL ? IDCANCEL : IDOK;
+}
 }  // namespace mb
 
 // How often a long loop that calls ProcessMessages once per row wants the queue handled.

@@ -44,14 +44,8 @@ void GoodsModel::SetTable(MemTable* table) {
 
 void GoodsModel::TableReset() {
     beginResetModel();
-    fFieldIndex.fill(-1);
-    fRowCount = 0;
-    if (fTable && fTable->Active()) {
-        for (int c = 0; c < ColumnCount; ++c) {
-            fFieldIndex[c] = fTable->FieldIndex(ColumnOf(c).field);
-        }
-        fRowCount = fTable->ShownCount();
-    }
+    fCells.SetTable(fTable);
+    fRowCount = fCells.RowCount();
     ++fResets;
     endResetModel();
     emit tableCurrentChanged(fTable && fTable->Active() ? fTable->CurrentIndex() : -1);
@@ -75,40 +69,26 @@ int GoodsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-// The value of a cell, read where it lies in the goods list; nullopt outside the list. The goods
-// list may change between two notifications (rows are reloaded while the view is suspended), so
-// every read checks the list as it is now.
-std::optional<ValueView> GoodsModel::CellValue(int row, int column) const {
-    if (!fTable || !fTable->Active() || column < 0 || column >= ColumnCount) {
-        return std::nullopt;
-    }
-    const int field = fFieldIndex[column];
-    if (field < 0 || field >= static_cast<int>(fTable->Fields().size()) || row < 0 ||
-        row >= fTable->ShownCount()) {
-        return std::nullopt;
-    }
-    return fTable->ShownCell(row, field);
-}
-
 QVariant GoodsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
-    const std::optional<ValueView> v = CellValue(index.row(), index.column());
     if (index.column() == ColSel) {
-        if (role != Qt::CheckStateRole || !v) {
+        if (role != Qt::CheckStateRole || !fCells.Value(index.row(), ColSel)) {
             return {};
         }
-        if (IsNull(*v)) {
-            return Qt::PartiallyChecked;  // an empty tick is shown shaded
+        switch (fCells.TickOf(index.row())) {
+            case GridCells::Tick::Empty:
+                return Qt::PartiallyChecked;  // an empty tick is shown shaded
+            case GridCells::Tick::Ticked:
+                return Qt::Checked;
+            case GridCells::Tick::Unticked:
+                break;
         }
-        return ValueAsInt64(*v) == 1 ? Qt::Checked : Qt::Unchecked;
+        return Qt::Unchecked;
     }
-    if (role == Qt::DisplayRole && v) {
-        if (const auto* text = std::get_if<std::string_view>(&*v)) {
-            return QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
-        }
-        return QString::fromStdString(ValueAsString(*v));
+    if (role == Qt::DisplayRole && fCells.Value(index.row(), index.column())) {
+        return QString::fromStdString(fCells.Text(index.row(), index.column()));
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "form/Design.h"
+#include "form/GridCells.h"
 #include "goodslist/MemTable.h"
 
 namespace rm {
@@ -49,11 +50,9 @@ class GoodsModel : public QAbstractTableModel, public IMemTableObserver {
     void tableCurrentChanged(int row);
 
   private:
-    std::optional<ValueView> CellValue(int row, int column) const;
-
     MemTable* fTable = nullptr;
     int fRowCount = 0;
-    std::array<int, ColumnCount> fFieldIndex{-1, -1, -1, -1};
+    GridCells fCells;
     int fResets = 0;
 };
 

@@ -1,6 +1,8 @@
 // The loading state of the window: busy cursor, the panel over the grid, the start-up window.
 #include "qt/LoadingIndicator.h"
 
+#include "form/Texts.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,9 +15,7 @@ namespace rm {
 namespace {
 
 QString LoadingText(int rows) {
-    // The count grouped in threes as the operator reads numbers: "125 000".
-    return QString::fromUtf8("Загрузка списка товаров…\nПрочитано товаров: %1")
-        .arg(QLocale(QLocale::Russian).toString(rows));
+    return QString::fromStdString(texts::GoodsLoading(rows));
 }
 
 void Decorate(QLabel* label) {

@@ -14,7 +14,6 @@ namespace {
 constexpr unsigned kIconMask = 0xF0u;
 constexpr unsigned kIconQuestion = 0x20u;
 // The button bits, MB_TYPEMASK, and the default-button bits, MB_DEFMASK.
-constexpr unsigned kButtonsMask = 0xFu;
 constexpr unsigned kDefaultMask = 0xF00u;
 
 QMessageBox::Icon IconOf(unsigned flags) {
@@ -72,7 +71,7 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget* owner, const QString& tex
     QPushButton* ok = box->addButton(QMessageBox::Ok);
     ok->setText(QStringLiteral("OK"));
     QPushButton* cancel = nullptr;
-    if ((flags & kButtonsMask) == mb::OKCANCEL) {
+    if ((flags & mb::kButtonsMask) == mb::OKCANCEL) {
         cancel = box->addButton(QMessageBox::Cancel);
         cancel->setText(QStringLiteral("Отмена"));
     }
@@ -94,7 +93,7 @@ int MessageBoxAnswer(const QMessageBox& box) {
 }
 
 int EscapeAnswer(unsigned flags) {
-    return (flags & kButtonsMask) == mb::OKCANCEL ? mb::IDCANCEL : mb::IDOK;
+    return mb::EscapeAnswer(flags);
 }
 
 int ExecMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {

@@ -180,3 +180,36 @@ QIcon AppIcon() {
 }
 
 }  // namespace rm
+
+namespace rm {
+
+namespace {
+
+QImage SelAllBmp() {
+    QImage img = SelAllGlyphRaw().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    // A palette of all 256 colours: a BMP file of few colours would otherwise be written in 4 bits
+    // a pixel.
+    QList<QRgb> palette = img.colorTable();
+    while (palette.size() < 256) {
+        palette.append(qRgb(0, 0, 0));
+    }
+    img.setColorTable(palette);
+    return img;
+}
+QImage SelEmptyBmp() {
+    return SelEmptyGlyphRaw().convertToFormat(QImage::Format_RGB888);
+}
+QImage SelInvertBmp() {
+    return SelInvertGlyphRaw().convertToFormat(QImage::Format_RGB888);
+}
+
+}  // namespace
+
+const std::array<GlyphFile, 3>& GlyphFiles() {
+    static const std::array<GlyphFile, 3> files = {{{"selall.bmp", &SelAllBmp},
+                                                    {"selempty.bmp", &SelEmptyBmp},
+                                                    {"selinvert.bmp", &SelInvertBmp}}};
+    return files;
+}
+
+}  // namespace rm

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <array>
 
 #include "form/Design.h"
 
@@ -17,6 +18,14 @@ inline constexpr QRgb kGlyphKeyColour = 0xFF000000u | design::kGlyphKeyRgb;
 QImage SelAllGlyphRaw();     // a page with three short blue lines, each followed by a green tick
 QImage SelEmptyGlyphRaw();   // the same page with the three lines and no ticks
 QImage SelInvertGlyphRaw();  // first and third line ticked, a tick alone in the middle line
+
+// The glyphs as BMP files hold them: bbSelAll in 8 bits a pixel with a 256-colour palette, the
+// other two in 24 bits a pixel, each on its key-colour background.
+struct GlyphFile {
+    const char* fileName;  // selall.bmp, selempty.bmp, selinvert.bmp
+    QImage (*image)();
+};
+const std::array<GlyphFile, 3>& GlyphFiles();
 
 // Every pixel of the lower-left pixel's colour becomes fully transparent.
 QImage WithTransparentBackground(const QImage& raw);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the Windows cross build and its tests under Wine need, from Debian's packages:
-# MinGW-w64 for 32- and 64-bit Windows (posix threads), 64-bit Wine, GoogleTest's source and the
-# locale sources (the tests run with a Russian locale). 32-bit Wine (i386 multiarch) only where
+# MinGW-w64 for 32- and 64-bit Windows (posix threads), 64-bit Wine with its own fonts (Tahoma,
+# the window's face), GoogleTest's source and the locale sources (the tests run with a Russian
+# locale), Xvfb for the window's tests, NSIS for the installer. 32-bit Wine (i386 multiarch) only where
 # this machine runs 32-bit x86 programs at all. Quick when all is there. Run as root on Debian 12.
 #   scripts/install-windows-deps.sh [--fbclient]
 # --fbclient: also what scripts/build-fbclient-windows.sh needs to build Firebird's client library
@@ -12,8 +13,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 PKGS=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-  wine wine64
+  wine wine64 fonts-wine
   googletest locales binutils
+  xvfb xauth nsis
 )
 if [ "${1:-}" = "--fbclient" ]; then
   PKGS+=(

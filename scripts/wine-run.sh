@@ -7,7 +7,10 @@
 #   wine-run.sh --init                     make a fresh prefix (removing an old one)
 #
 # RATEMEND_WINE_DIR names the folder that holds the prefix (prefix/) and the Russian locale
-# compiled for Wine's own use (locale/); nothing outside it is changed.
+# compiled for Wine's own use (locale/); nothing outside it is changed. With RATEMEND_WINE_GUI
+# set, the program gets a virtual display of its own (Xvfb on a free display number), so that
+# its windows are real windows on a screen; RATEMEND_WINE_DISPLAY names a display to use
+# instead.
 set -euo pipefail
 dir="${RATEMEND_WINE_DIR:?set RATEMEND_WINE_DIR to the folder of the Wine prefix}"
 
@@ -44,5 +47,11 @@ if [ ! -d "$WINEPREFIX" ]; then
   flock 9
   [ -d "$WINEPREFIX" ] || init
   flock -u 9
+fi
+if [ -n "${RATEMEND_WINE_DISPLAY:-}" ]; then
+  exec env DISPLAY="$RATEMEND_WINE_DISPLAY" "${russian[@]}" "$loader" "$@"
+fi
+if [ -n "${RATEMEND_WINE_GUI:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "${russian[@]}" "$loader" "$@"
 fi
 exec "${russian[@]}" "$loader" "$@"

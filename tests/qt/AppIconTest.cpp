@@ -1,5 +1,6 @@
-// The Windows icon file app/ratemend.ico shows the program's picture at every size it holds.
-// When the picture changes, scripts/make-icon.sh writes the file anew.
+// The Windows icon file app/ratemend.ico shows the program's picture at every size it holds, and
+// the Win32 window's button pictures (win32/glyphs/*.bmp) are the Qt window's, in the colour depths
+// of the design. When a picture changes, scripts/make-icon.sh writes the files anew.
 #include <QFile>
 #include <QtTest>
 
@@ -11,6 +12,7 @@ class AppIconTest : public QObject {
 
   private slots:
     void iconFileShowsThePicture();
+    void glyphFilesShowTheButtonsPictures();
 };
 
 void AppIconTest::iconFileShowsThePicture() {
@@ -37,6 +39,28 @@ void AppIconTest::iconFileShowsThePicture() {
                  qPrintable(QStringLiteral("size %1: off by %2; run scripts/make-icon.sh")
                                 .arg(rm::icon::kSizes[i])
                                 .arg(worst)));
+    }
+}
+
+void AppIconTest::glyphFilesShowTheButtonsPictures() {
+    const int depths[] = {8, 24, 24};
+    int i = 0;
+    for (const rm::GlyphFile& g : rm::GlyphFiles()) {
+        const QString path =
+            QStringLiteral(RATEMEND_GLYPHS_DIR "/") + QString::fromLatin1(g.fileName);
+        QFile file(path);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        const QByteArray bytes = file.readAll();
+        // The bits a pixel, as the file's header says (offset 28 of a BMP file).
+        QVERIFY(bytes.size() > 30);
+        QCOMPARE(static_cast<int>(static_cast<uchar>(bytes[28])), depths[i++]);
+        QImage stored;
+        QVERIFY(stored.loadFromData(bytes, "BMP"));
+        const QImage drawn = g.image().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(stored.convertToFormat(QImage::Format_RGB32) == drawn,
+                 qPrintable(path + QStringLiteral(" differs; run scripts/make-icon.sh")));
+        QCOMPARE(drawn.size(), QSize(24, 24));
+        QCOMPARE(drawn.pixel(0, 23), rm::kGlyphKeyColour);
     }
 }
 
