@@ -1,21 +1,14 @@
-// The platform parts of Termination: on Linux the held-back signals (SIGTERM, SIGINT, SIGHUP,
-// SIGQUIT), read through a signal descriptor; on Windows the end of the session, which Qt reports
-// from the end-session messages.
+// Termination on Linux (the Qt window's system): the held-back signals (SIGTERM, SIGINT, SIGHUP,
+// SIGQUIT), read through a signal descriptor in the message loop. The Win32 window hears the end
+// of the session itself (WM_QUERYENDSESSION, WM_ENDSESSION).
 #include "app/Termination.h"
 
-#ifdef _WIN32
-#include <QGuiApplication>
-#include <QSessionManager>
-#else
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 #include <QSocketNotifier>
-#endif
 
 namespace rm {
-
-#ifndef _WIN32
 
 namespace {
 
@@ -61,20 +54,6 @@ Termination::~Termination() {
         close(fSignals);
     }
 }
-
-#else  // Windows: no signals to hold; the session's end comes as a message.
-
-void Termination::HoldSignals() {}
-
-Termination::Termination(QObject* parent) : QObject(parent) {
-    // WM_QUERYENDSESSION: the session ends. The request is not refused, also not during a run:
-    // the run stops after the item in progress, as it does after a signal elsewhere.
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] { Request(); });
-}
-
-Termination::~Termination() = default;
-
-#endif
 
 void Termination::Request() {
     fRequested = true;

@@ -1,11 +1,9 @@
-// Ends the program when the system asks it to: a termination signal (SIGTERM, SIGINT, SIGHUP,
-// SIGQUIT) on Linux,
-// the end of the session (log-off, shut-down) on Windows. Every platform call of it lives in
-// Termination.cpp, one part a platform.
+// Ends the Qt program when the system asks it to: a termination signal (SIGTERM, SIGINT, SIGHUP,
+// SIGQUIT). Every system call of it lives in Termination.cpp.
 //
 // The Firebird client library installs handlers of its own for SIGTERM and SIGINT at its first
-// attach, which shut its engine down and leave the program running. Here the two signals are
-// held back in every thread of the process from the very start, so that no handler, ours or the
+// attach, which shut its engine down and leave the program running. Here the signals are held
+// back in every thread of the process from the very start, so that no handler, ours or the
 // library's, ever runs for them; they are read instead, from the message loop, whenever the
 // loop runs.
 #pragma once

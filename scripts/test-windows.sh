@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The Windows side of the tests: installs what is missing (scripts/install-windows-deps.sh),
-# cross-builds everything that needs no Qt with MinGW-w64 for 32-bit Windows (i686, the primary
-# target: a workstation's fbclient.dll is 32-bit) and 64-bit Windows, with warnings as errors,
-# and runs the tests under Wine in a fresh prefix with a Russian system locale, as ctest tests.
-# The tests that need a Firebird database stay on Linux. Called by scripts/test.sh; exits
-# non-zero on a failure.
+# cross-builds the Windows program (the Win32 window) and everything it is made of with MinGW-w64
+# for 32-bit Windows (i686, the primary target: a workstation's fbclient.dll is 32-bit) and 64-bit
+# Windows, with warnings as errors, runs the tests under Wine in a fresh prefix with a Russian
+# system locale, as ctest tests (the window's in virtual displays of their own), packs the ZIPs and
+# the installer (scripts/package-windows.sh) and tries the installer under Wine
+# (scripts/test-installer-windows.sh). The pictures the window's tests take are turned into PNG
+# files under build/windows/<arch>/screens/. Called by scripts/test.sh; exits non-zero on a
+# failure.
 #   scripts/test-windows.sh [ctest arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +49,21 @@ if "$root/scripts/runs-i386.sh"; then
 else
   echo "== Windows i686: built, tests not run: this machine does not run 32-bit x86 programs" \
     "(Exec format error), so 32-bit Wine cannot start here"
+fi
+
+echo "== Windows: the ZIPs and the installer"
+"$root/scripts/package-windows.sh" || status=1
+echo "== Windows: the installer under Wine"
+"$root/scripts/test-installer-windows.sh" || status=1
+
+# The pictures as PNG files, where the Linux build has made its converter.
+topng="${RATEMEND_BUILD_DIR:-$root/build}/tests/qt/image_to_png"
+if [ -x "$topng" ]; then
+  shopt -s nullglob
+  pictures=("$out"/*/screens*/*.bmp)
+  if [ "${#pictures[@]}" -gt 0 ]; then
+    QT_QPA_PLATFORM=offscreen "$topng" "${pictures[@]}" 2>/dev/null || status=1
+  fi
 fi
 
 echo "== Windows part: $(($(date +%s) - started)) s"

@@ -7,10 +7,10 @@
 #   wine-run.sh --init                     make a fresh prefix (removing an old one)
 #
 # RATEMEND_WINE_DIR names the folder that holds the prefix (prefix/) and the Russian locale
-# compiled for Wine's own use (locale/); nothing outside it is changed. With RATEMEND_WINE_GUI
-# set, the program gets a virtual display of its own (Xvfb on a free display number), so that
-# its windows are real windows on a screen; RATEMEND_WINE_DISPLAY names a display to use
-# instead.
+# compiled for Wine's own use (locale/); nothing outside it is changed. A window program needs a
+# display: RATEMEND_WINE_DISPLAY_FILE names a file holding the display to use (a test run's
+# shared one, scripts/wine-display.sh); else, with RATEMEND_WINE_GUI set, the program gets a
+# virtual display of its own (Xvfb on a free display number) for as long as it runs.
 set -euo pipefail
 dir="${RATEMEND_WINE_DIR:?set RATEMEND_WINE_DIR to the folder of the Wine prefix}"
 
@@ -48,10 +48,30 @@ if [ ! -d "$WINEPREFIX" ]; then
   [ -d "$WINEPREFIX" ] || init
   flock -u 9
 fi
-if [ -n "${RATEMEND_WINE_DISPLAY:-}" ]; then
-  exec env DISPLAY="$RATEMEND_WINE_DISPLAY" "${russian[@]}" "$loader" "$@"
+if [ -n "${RATEMEND_WINE_DISPLAY_FILE:-}" ]; then
+  display=$(cat "$RATEMEND_WINE_DISPLAY_FILE" 2>/dev/null || true)
+  [ -n "$display" ] || { echo "wine-run.sh: no display in $RATEMEND_WINE_DISPLAY_FILE" >&2; exit 1; }
+  exec env DISPLAY="$display" "${russian[@]}" "$loader" "$@"
 fi
 if [ -n "${RATEMEND_WINE_GUI:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "${russian[@]}" "$loader" "$@"
+  # Xvfb picks a free display number itself and says which (several programs may start at once).
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb=$!
+  display=""
+  read -r display <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$display" ]; then
+    echo "wine-run.sh: Xvfb did not start" >&2
+    exit 1
+  fi
+  status=0
+  env DISPLAY=":$display" "${russian[@]}" "$loader" "$@" || status=$?
+  # Wine's desktop lives on this display: it goes with the prefix's programs before the display.
+  WINEPREFIX="$WINEPREFIX" wineserver -w || true
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  exit "$status"
 fi
 exec "${russian[@]}" "$loader" "$@"

@@ -25,8 +25,12 @@ using rm::Control;
 
 namespace {
 
-// A path of this machine as Wine's programs name it (the root is drive Z:).
+// A path of this machine as Wine's programs name it (the root is drive Z:); a Windows path (an
+// installed program) as it is.
 std::wstring WindowsPath(const std::string& unixPath) {
+    if (unixPath.size() > 1 && unixPath[1] == ':') {
+        return rm::platform::Widen(unixPath);
+    }
     std::wstring path = L"Z:" + rm::platform::Widen(unixPath);
     for (wchar_t& ch : path) {
         if (ch == L'/') {
@@ -82,8 +86,12 @@ TEST(Win32Program, WithoutTheClientLibraryItShowsItsBoxesInOrderThenItsWindow) {
     // The program alone in a folder of its own, started from a working folder whose settings
     // name a database.
     const std::wstring dir = TempFolder(L"ratemend-program-");
-    const std::wstring exe = dir + L"\\Ratemend.exe";
-    ASSERT_TRUE(CopyFileW(WindowsPath(program).c_str(), exe.c_str(), FALSE));
+    std::wstring exe = dir + L"\\Ratemend.exe";
+    if (std::getenv("RATEMEND_PROGRAM_IN_PLACE") != nullptr) {
+        exe = WindowsPath(program);  // an installed program, started where it is
+    } else {
+        ASSERT_TRUE(CopyFileW(WindowsPath(program).c_str(), exe.c_str(), FALSE));
+    }
     CreateDirectoryW((dir + L"\\Net").c_str(), nullptr);
     std::ofstream(std::filesystem::path(dir + L"\\Net\\ConnectionInfo.ini"))
         << "[Connect]\r\nServer=localhost\r\nDatabase=C:\\Base\\main.fdb\r\n";

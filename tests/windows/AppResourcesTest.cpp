@@ -83,14 +83,15 @@ TEST(AppResources, VersionInformationNamesTheProgram) {
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 
-TEST(AppResources, ManifestAsksForTheInvokersRightsAndCommonControls6) {
+TEST(AppResources, ManifestAsksForTheInvokersRightsCommonControls6AndThePixelDensity) {
     const std::string manifest = Resource(MAKEINTRESOURCEW(24), 1);  // RT_MANIFEST
     ASSERT_FALSE(manifest.empty());
     EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
     EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
               std::string::npos);
-    // Qt declares the DPI awareness itself when it starts.
-    EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
+    // The window scales the design itself: the system is told so and does not stretch it.
+    EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+    EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
 
     // The loader applied it: comctl32.dll comes from the common controls 6 assembly. (Its
     // DllGetVersion would say so on Windows; Wine's says 5.81 for both of its copies.)
