@@ -14,7 +14,7 @@ case "$1" in
     "$0" stop "$dir" "$wine_dir"
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     echo $! >"$dir/xvfb.pid"
     display=""
     read -r display <"$fifo" || true

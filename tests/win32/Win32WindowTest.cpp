@@ -18,6 +18,7 @@
 #include "tests/win32/BoxWatch.h"
 #include "tests/win32/Screens.h"
 #include "win32/GoodsListView.h"
+#include "win32/LoadingPanel.h"
 
 using rm::Control;
 using rm::design::Rect;
@@ -474,4 +475,94 @@ TEST(Win32Window, CloseIsRefusedWhileTheLogicSaysSoAndTheWindowKeepsItsLimits) {
     MSG msg;
     EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     w.SetEvents(nullptr);
+}
+
+// The file dialog opens at the root with the one filter, takes a name with Russian letters, and
+// leaves the working directory where it was (the settings and the journal are looked for there).
+TEST(Win32Window, TheFileDialogReturnsTheChosenPathAndLeavesTheWorkingDirectory) {
+    Win32Window w(Instance(), "Ratemend");
+    w.ShowCentred();
+    Pump(w);
+    wchar_t before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    std::string filter;
+    std::thread answer([&] {
+        HWND dialog = rm::test::WaitForBox(GetCurrentProcessId(), 20000);
+        if (dialog == nullptr) {
+            return;
+        }
+        Sleep(300);
+        // The type box lists the one filter.
+        HWND types = GetDlgItem(dialog, 0x470);  // cmb1
+        if (types != nullptr) {
+            wchar_t text[64] = {};
+            SendMessageW(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+            filter = rm::platform::Narrow(text);
+        }
+        // The name typed in, then the dialog's OK.
+        HWND name = GetDlgItem(dialog, 0x47C);  // cmb13
+        if (name == nullptr) {
+            name = GetDlgItem(dialog, 0x480);  // edt1
+        }
+        SetWindowTextW(name, L"C:\\Базы\\Главная база.fdb");
+        rm::test::PressButton(dialog, rm::test::kIdOk);
+    });
+    std::string path;
+    const bool chosen = w.ExecuteFileDialog(path);
+    answer.join();
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(path, "C:\\Базы\\Главная база.fdb");
+    EXPECT_EQ(filter.rfind("FDB", 0), 0u) << filter;
+    wchar_t after[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, after);
+    EXPECT_EQ(std::wstring(after), std::wstring(before));
+}
+
+// While the goods list loads: the busy cursor at once; after a moment the count on a panel over
+// the grid, or in a small window of its own before the window is shown; nothing when it is over.
+TEST(Win32Window, ALongLoadShowsItsCountOverTheGridOrInAWindowOfItsOwn) {
+    Win32Window w(Instance(), "Ratemend");
+    auto& loading = w.Loading();
+    const auto load = [&](int rows) {
+        loading.Show(0);
+        EXPECT_TRUE(loading.Busy());
+        loading.Show(256);  // too soon for a panel
+        EXPECT_EQ(loading.Panel(), nullptr);
+        EXPECT_EQ(loading.StartupWindow(), nullptr);
+        Sleep(rm::win32::LoadingPanel::kShownAfterMs + 50);
+        loading.Show(rows);
+    };
+    // At start-up the window is not shown yet.
+    load(125000);
+    ASSERT_NE(loading.StartupWindow(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(loading.StartupWindow()));
+    loading.Show(-1);
+    EXPECT_EQ(loading.StartupWindow(), nullptr);
+    EXPECT_FALSE(loading.Busy());
+
+    w.ShowCentred();
+    Pump(w);
+    load(125000);
+    ASSERT_NE(loading.Panel(), nullptr);
+    EXPECT_NE(rm::test::WindowText(loading.Panel()).find("Прочитано товаров: 125\u00A0000"),
+              std::string::npos)
+        << rm::test::WindowText(loading.Panel());
+    if (const std::wstring dir = ScreensFolder(); !dir.empty()) {
+        rm::test::SaveWindow(w.Handle(), dir + L"window-loading.bmp");
+    }
+    loading.Show(-1);
+    EXPECT_EQ(loading.Panel(), nullptr);
+}
+
+// The end of the session: asked, the window agrees (a run stops after the item in progress) and
+// its program is told; ended, its program is told to end at once.
+TEST(Win32Window, TheSessionsEndIsPassedToTheProgram) {
+    Win32Window w(Instance(), "Ratemend");
+    std::vector<std::string> told;
+    w.onSessionEnding = [&] { told.push_back("ending"); };
+    w.onSessionEnded = [&] { told.push_back("ended"); };
+    EXPECT_EQ(SendMessageW(w.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    SendMessageW(w.Handle(), WM_ENDSESSION, FALSE, 0);  // the session goes on after all
+    SendMessageW(w.Handle(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(told, (std::vector<std::string>{"ending", "ended"}));
 }
