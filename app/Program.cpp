@@ -4,10 +4,13 @@
 // box: the database is disconnected on the way out.
 #include "app/Program.h"
 
+#include <unistd.h>
 #include <QApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/Termination.h"
@@ -50,6 +53,10 @@ class RatemendApplication : public QApplication {
     }
 };
 
+const char* const kNoScreen =
+    "Ratemend: окно программы показать негде: нет экрана (не заданы переменные DISPLAY и "
+    "WAYLAND_DISPLAY). Запустите программу в графическом сеансе.\n";
+
 // The program ended from inside its message loop by exit(): the window system went away (Qt's
 // platform layer then ends the process). Before the client library's own exit handlers run, the
 // program ends as the system asks it to: no box is shown any more, a run's journal is closed
@@ -65,12 +72,46 @@ void EndInsideExit() {
     }
 }
 
+// Qt warns at every start when the session names no runtime folder (a root shell, a service):
+// the program then takes a private one of its own.
+void EnsureRuntimeFolder() {
+    const char* named = std::getenv("XDG_RUNTIME_DIR");
+    if (named != nullptr && *named != '\0') {
+        return;
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ratemend-runtime-" + std::to_string(getuid()));
+    std::error_code ec;
+    std::filesystem::create_directory(dir, ec);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+    if (!ec) {
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+}
+
+// Whether there is a screen for the window: a display, or a platform of Qt's named outright.
+bool HasScreen() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int RunRatemend(int& argc, char** argv,
                 const std::function<void(QtWindow&, TRatemendForm&)>& drive) {
     // First of all, before any thread is started.
     Termination::HoldSignals();
+    if (!HasScreen()) {
+        std::fputs(kNoScreen, stderr);
+        return 1;
+    }
+    EnsureRuntimeFolder();
 
     RatemendApplication app(argc, argv);
     // The file dialog and the standard buttons speak Russian like the rest of the window.

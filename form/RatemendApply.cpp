@@ -26,11 +26,7 @@ void TRatemendForm::bCancelChangeNDSClick() {
 }
 
 void TRatemendForm::bApplyChangeNDSClick() {
-    RunGuarded([this] {
-        if (!BusyWithTheList()) {
-            ApplyChangeNDS();
-        }
-    });
+    ListCommand(WaitingCommand::Apply);
 }
 
 void TRatemendForm::ApplyChangeNDS() {

@@ -93,6 +93,8 @@ void TRatemendForm::FormCreate() {
             DataSets_Load();
         }
     });
+    // Before the window is shown nobody can give a command: none waits.
+    fWaiting = WaitingCommand::None;
 }
 
 void TRatemendForm::FormShow() {
@@ -230,6 +232,7 @@ void TRatemendForm::bDBChangePathClick() {
             DataSets_Load();
         }
     });
+    RunWaitingCommand();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,6 +278,7 @@ void TRatemendForm::LookupChosen(Control box, int index) {
             cblNDSSelectTarget.Choose(index);
         }
     });
+    RunWaitingCommand();
 }
 
 void TRatemendForm::ChangeSelectedNDS() {
@@ -399,6 +403,50 @@ void TRatemendForm::GridToggleCheck(int shownIndex) {
 // ---------------------------------------------------------------------------------------------
 // Selection commands
 
+// A command on the goods list that comes while the list loads waits for the load to end and runs
+// then (the last one given, as the operator sees the buttons usable meanwhile); one that comes
+// while a run or a selection walk goes through the list is not taken.
+void TRatemendForm::ListCommand(WaitingCommand command) {
+    RunGuarded([&] {
+        if (fIsLoading) {
+            fWaiting = command;
+            return;
+        }
+        if (!BusyWithTheList()) {
+            RunListCommand(command);
+        }
+    });
+    RunWaitingCommand();
+}
+
+void TRatemendForm::RunListCommand(WaitingCommand command) {
+    switch (command) {
+        case WaitingCommand::Apply:
+            ApplyChangeNDS();
+            break;
+        case WaitingCommand::SelectAll:
+            SelectionWalk(SelectKind::All);
+            break;
+        case WaitingCommand::SelectNone:
+            SelectionWalk(SelectKind::Empty);
+            break;
+        case WaitingCommand::Invert:
+            SelectionWalk(SelectKind::Invert);
+            break;
+        case WaitingCommand::None:
+            break;
+    }
+}
+
+// The command that waited for a load, once nothing goes through the list any more.
+void TRatemendForm::RunWaitingCommand() {
+    while (fWaiting != WaitingCommand::None && !BusyWithTheList()) {
+        const WaitingCommand command = fWaiting;
+        fWaiting = WaitingCommand::None;
+        RunGuarded([&] { RunListCommand(command); });
+    }
+}
+
 void TRatemendForm::SelectionWalk(SelectKind kind) {
     if (BusyWithTheList()) {
         return;
@@ -424,15 +472,15 @@ void TRatemendForm::SelectionWalk(SelectKind kind) {
 }
 
 void TRatemendForm::bbSelAllClick() {
-    RunGuarded([this] { SelectionWalk(SelectKind::All); });
+    ListCommand(WaitingCommand::SelectAll);
 }
 
 void TRatemendForm::bbSelEmptyClick() {
-    RunGuarded([this] { SelectionWalk(SelectKind::Empty); });
+    ListCommand(WaitingCommand::SelectNone);
 }
 
 void TRatemendForm::bbSelInvertClick() {
-    RunGuarded([this] { SelectionWalk(SelectKind::Invert); });
+    ListCommand(WaitingCommand::Invert);
 }
 
 }  // namespace rm

@@ -96,6 +96,10 @@ class TRatemendForm : public IWindowEvents {
 
     enum class SelectKind { All, Empty, Invert };
     void SelectionWalk(SelectKind kind);
+    enum class WaitingCommand { None, Apply, SelectAll, SelectNone, Invert };
+    void ListCommand(WaitingCommand command);
+    void RunListCommand(WaitingCommand command);
+    void RunWaitingCommand();
     bool BusyWithTheList() const;
     // The apply command, step by step: the checks and confirmations say how it ends; the run
     // says what it committed; then one of the two endings.
@@ -137,6 +141,7 @@ class TRatemendForm : public IWindowEvents {
     bool fIsRunProcess = false;
     bool fIsWalking = false;  // a selection walk is going through the goods list
     bool fIsLoading = false;  // a reload is copying rows into the goods list
+    WaitingCommand fWaiting = WaitingCommand::None;  // given during a load, run after it
 };
 
 }  // namespace rm

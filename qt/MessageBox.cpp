@@ -1,13 +1,22 @@
 #include "qt/MessageBox.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QTimer>
 
 #include "form/WindowSurface.h"
 
 namespace rm {
 
 namespace {
+
+// What a title bar takes besides its caption: the window's icon and buttons, the margins.
+constexpr int kTitleBarExtra = 140;
 
 // The icon bits of the flags, MB_ICONMASK; 0x20 is MB_ICONQUESTION, which the logic never
 // passes but a box shows all the same.
@@ -79,6 +88,15 @@ std::unique_ptr<QMessageBox> CreateMessageBox(QWidget* owner, const QString& tex
     const bool second = (flags & kDefaultMask) >= mb::DEFBUTTON2 && cancel;
     box->setDefaultButton(second ? cancel : ok);
     box->setEscapeButton(cancel ? cancel : ok);
+    // As wide as its caption needs on the title bar (with the window's own buttons there), so
+    // that a short text does not cut the caption.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        QFont titleFont = box->font();
+        titleFont.setBold(true);
+        const int width = QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarExtra;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 
@@ -96,8 +114,23 @@ int EscapeAnswer(unsigned flags) {
     return mb::EscapeAnswer(flags);
 }
 
+void CentreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        window->move(window->pos() + (area.center() - window->frameGeometry().center()));
+    }
+}
+
 int ExecMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned flags) {
     auto box = CreateMessageBox(owner, text, caption, flags);
+    if (owner == nullptr) {
+        // Qt places a box without an owner by a guess of the frame it will get; once shown, with
+        // its frame known, it is centred on the screen (again when the frame comes late).
+        QMessageBox* b = box.get();
+        QTimer::singleShot(0, b, [b] { CentreOnScreen(b); });
+        QTimer::singleShot(150, b, [b] { CentreOnScreen(b); });
+    }
     box->exec();
     return MessageBoxAnswer(*box);
 }

@@ -1,5 +1,6 @@
 #include "qt/QtWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,6 +23,9 @@
 namespace rm {
 
 namespace {
+
+// What a drop-down list takes besides its longest name: the margins and a scroll bar.
+constexpr int kDropDownExtra = 40;
 
 // The picture of a bitmap button.
 QIcon PictureIcon(design::Picture picture) {
@@ -394,6 +398,13 @@ void QtWindow::SetLookupItems(Control box, const std::vector<std::string>& names
     b->clear();
     b->addItems(list);
     b->setCurrentIndex(-1);
+    // The drop-down list as wide as its longest name (the closed box keeps its design width).
+    int widest = 0;
+    const QFontMetrics metrics(b->view()->font());
+    for (const QString& name : list) {
+        widest = std::max(widest, metrics.horizontalAdvance(name));
+    }
+    b->view()->setMinimumWidth(widest + kDropDownExtra);
 }
 
 void QtWindow::SetLookupShown(Control box, int index) {

@@ -12,7 +12,8 @@ demo="${RATEMEND_DEMO_DIR:-$root/demo}"
 exe="${RATEMEND_BUILD_DIR:-$root/build}/app/Ratemend"
 cd "$demo"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  echo "No display: starting under Xvfb."
+  echo "No display here: the window runs on a virtual screen (Xvfb) that nobody sees."
+  echo "Start this command from a graphical session to see it; Ctrl+C ends it."
   exec xvfb-run -a -s "-screen 0 1280x800x24" "$exe"
 fi
 exec "$exe"

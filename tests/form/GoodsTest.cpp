@@ -272,3 +272,30 @@ TEST(FormGoods, ALongLoadLetsTheWindowPaintWhileOtherCommandsWait) {
     EXPECT_EQ(f.Ticks(), Ids(5 + kLong, 0));
     EXPECT_FALSE(f.form.IsLoading());
 }
+
+// A command on the list given while another rate's goods load (the buttons look usable) is not
+// lost: it runs once the load is over, on the goods just loaded. The last one given counts.
+TEST(FormGoods, ACommandGivenDuringALoadRunsWhenTheLoadEnds) {
+    constexpr int kLong = 600;
+    FormFixture f(rm::test::GoodsSql() +
+                  "execute block as declare i integer = 1001; begin while (i <= " +
+                  std::to_string(1000 + kLong) +
+                  ") do begin insert into \"dcItems\" (\"ItemID\", \"Name\", \"FullName\", "
+                  "\"NdsID\", \"ItemsGrpID\", \"UnitID\") values (:i, 'Товар', 'Товар ' || :i, "
+                  "10, 1, 1); i = i + 1; end end;\n");
+    f.StartEmbedded();
+    int clicks = 0;
+    f.s.onProcessMessages = [&] {
+        if (f.form.IsLoading() && clicks++ == 0) {
+            f.form.bbSelInvertClick();
+            f.form.bbSelAllClick();  // the last one given
+        }
+    };
+    f.form.LookupChosen(Control::cblNDSSelectSource,
+                        f.EntryOf(Control::cblNDSSelectSource, "  НДС 10%  "));
+    EXPECT_GT(clicks, 0);
+    EXPECT_FALSE(f.form.IsLoading());
+    EXPECT_EQ(f.ListedIds().size(), 3u + kLong);
+    EXPECT_EQ(f.Ticks(), Ids(3 + kLong, 1));
+    EXPECT_TRUE(f.s.boxes.empty());
+}

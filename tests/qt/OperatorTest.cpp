@@ -1,5 +1,7 @@
-// What the operator meets around the window: Qt's own dialogs and buttons in Russian, boxes
-// shown before the window centred on the screen, and a keyboard way out of the grid.
+// What the operator meets around the window: Qt's own dialogs and buttons in Russian, the file
+// list's columns in Russian whatever the system's language, boxes shown before the window centred
+// on the screen and as wide as their captions, drop-down lists as wide as their names, and a
+// keyboard way out of the grid.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
 
@@ -58,6 +61,8 @@ class OperatorTest : public QObject {
     void initTestCase();
     void fileDialogAndButtonsAreRussian();
     void boxesBeforeTheWindowAreCentredOnTheScreen();
+    void fileDialogListsFilesInRussian();
+    void boxesAndDropDownsShowTheirWholeTexts();
     void ctrlTabLeavesTheGrid_data();
     void ctrlTabLeavesTheGrid();
 };
@@ -132,6 +137,76 @@ void OperatorTest::boxesBeforeTheWindowAreCentredOnTheScreen() {
     readCentre();
     w.ShowMessage("Нет выбраных записей");
     QVERIFY((centre - w.frameGeometry().center()).manhattanLength() <= 2);
+}
+
+// The file list's columns, whatever the system's language: the kind of each entry, its size in
+// Russian units, its date; and columns wide enough for what they show.
+void OperatorTest::fileDialogListsFilesInRussian() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Архив")));
+    {
+        QFile file(dir.filePath(QStringLiteral("база.fdb")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(6144000));
+    }
+    QtWindow w;
+    QStringList cells;
+    bool wide = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* view = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (dialog != nullptr && view != nullptr) {
+            dialog->setDirectory(dir.path());
+            QTRY_COMPARE_WITH_TIMEOUT(view->model()->rowCount(view->rootIndex()), 2, 5000);
+            for (int r = 0; r < 2; ++r) {
+                for (int c = 0; c < 4; ++c) {
+                    cells << view->model()->index(r, c, view->rootIndex()).data().toString();
+                }
+            }
+            const QFontMetrics metrics(view->font());
+            wide = view->header()->sectionSize(3) >= metrics.horizontalAdvance(cells.value(3));
+        }
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    std::string path;
+    QVERIFY(!w.ExecuteFileDialog(path));
+    QCOMPARE(cells.size(), 8);
+    const int folder = cells[0] == QStringLiteral("Архив") ? 0 : 4;
+    const int file = 4 - folder;
+    QCOMPARE(cells[folder + 2], QStringLiteral("Папка"));
+    QCOMPARE(cells[file + 2], QStringLiteral("Файл"));
+    QCOMPARE(cells[file + 1], QStringLiteral("5,86\u00A0МБ"));
+    // Nothing but the names in Latin letters.
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (int i = 0; i < cells.size(); ++i) {
+        QVERIFY2(i % 4 == 0 || !latin.match(cells[i]).hasMatch(), qPrintable(cells[i]));
+    }
+    QVERIFY(wide);
+}
+
+// A box as wide as its caption needs, a drop-down list of rates as wide as its longest name.
+void OperatorTest::boxesAndDropDownsShowTheirWholeTexts() {
+    QtWindow w(QStringLiteral("Ratemend"));
+    int boxWidth = 0;
+    OnNextModal([&](QWidget* modal) {
+        boxWidth = modal->width();
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    w.MessageBox("Операция прервана", "Утилита изменения ставки НДС", mb::OK);
+    QFont bold = w.font();
+    bold.setBold(true);
+    QVERIFY2(boxWidth >= QFontMetrics(bold).horizontalAdvance(
+                             QStringLiteral("Утилита изменения ставки НДС")) +
+                             100,
+             qPrintable(QString::number(boxWidth)));
+
+    const QString longest = QStringLiteral("НДС 18% (до 2019 г.), товары для детей");
+    w.SetLookupItems(Control::cblNDSSelectSource, {"Без НДС", longest.toStdString()});
+    QComboBox* box = w.LookupBox(Control::cblNDSSelectSource);
+    QVERIFY(box->view()->minimumWidth() >=
+            QFontMetrics(box->view()->font()).horizontalAdvance(longest));
+    QCOMPARE(box->width(), DesignRect(Control::cblNDSSelectSource).width());
 }
 
 void OperatorTest::ctrlTabLeavesTheGrid_data() {
