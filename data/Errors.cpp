@@ -24,4 +24,8 @@ bool EFIBInterBaseError::ConnectionLost() const noexcept {
                        [this](long code) { return HasGdsCode(code); });
 }
 
+bool EFIBInterBaseError::ServerNotAnswering() const noexcept {
+    return HasGdsCode(isc_network_error);
+}
+
 }  // namespace rm

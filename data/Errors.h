@@ -47,6 +47,8 @@ class EFIBInterBaseError : public EError {
     // The connection to the server went (network error, lost connection, the attachment shut
     // down): a request in flight may or may not have reached the database.
     bool ConnectionLost() const noexcept;
+    // No server answered at the host named ("Unable to complete network request to host").
+    bool ServerNotAnswering() const noexcept;
 
   private:
     int fSqlCode;

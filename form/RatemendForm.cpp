@@ -186,14 +186,20 @@ std::string TRatemendForm::Database_GetManualSettings() {
     return result;
 }
 
-void TRatemendForm::ShowConnectError(const std::exception& e) {
+void TRatemendForm::ShowConnectError(const std::exception& e, bool viaThisComputer) {
     const std::string message = ErrorMessage(e);
     if (TrimControl(message) == texts::kLibraryMissingError) {
         fSurface.MessageBox(texts::kLibraryMissing, texts::kAttention, box::kConnectError);
-    } else {
-        fSurface.MessageBox(texts::kConnectErrorPrefix + ErrorTypeName(e) + ":" + message,
-                            texts::kError, box::kConnectWarning);
+        return;
     }
+    std::string text = texts::kConnectErrorPrefix + ErrorTypeName(e) + ":" + message;
+    // A file picked with "..." is reached through the Firebird server of this computer: when none
+    // answers, the engine's words alone do not say what is missing.
+    const auto* fb = dynamic_cast<const EFIBInterBaseError*>(&e);
+    if (viaThisComputer && fb != nullptr && fb->ServerNotAnswering()) {
+        text += texts::kNoServerHere;
+    }
+    fSurface.MessageBox(text, texts::kError, box::kConnectWarning);
 }
 
 bool TRatemendForm::Settings_LoadDB(bool IsFromCfgFile) {
@@ -212,7 +218,7 @@ bool TRatemendForm::Settings_LoadDB(bool IsFromCfgFile) {
         fData.Database.SetDBName(DatabaseFullString);
         fData.Database.Open();
     } catch (const std::exception& e) {
-        ShowConnectError(e);
+        ShowConnectError(e, !IsFromCfgFile && DatabaseFullString.find(':') != std::string::npos);
     }
     if (fData.Database.Connected()) {
         fSurface.SetCaption(Control::eDBPath, DatabaseFullString);

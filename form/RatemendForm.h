@@ -132,7 +132,8 @@ class TRatemendForm : public IWindowEvents {
     void Apply_Journal(Fn&& record);
     template <typename Fn>
     bool Apply_JournalKeeps(Fn&& record);
-    void ShowConnectError(const std::exception& e);
+    // viaThisComputer: the target names this computer's server (a file picked with "...").
+    void ShowConnectError(const std::exception& e, bool viaThisComputer);
 
     IWindowSurface& fSurface;
     IApplyJournal* fJournal = nullptr;

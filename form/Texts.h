@@ -28,6 +28,11 @@ inline constexpr const char* kLibraryMissing = "Не найденна систе
 inline constexpr const char* kLibraryMissingError =
     "System Error.  Code: 126.\r\nНе найден указанный модуль";
 inline constexpr const char* kConnectErrorPrefix = "Ошибка при подключении к БД ";
+// Added to the connect error's box when a file picked with "..." finds no server on this computer.
+inline constexpr const char* kNoServerHere =
+    "\r\n\r\nНа этом компьютере не отвечает сервер Firebird: файл, выбранный кнопкой «...», "
+    "открывается через сервер Firebird этого компьютера. Установите и запустите сервер Firebird "
+    "(или укажите базу данных в Net\\ConnectionInfo.ini).";
 // Told once when the connection to the database goes; the window is then disconnected.
 inline constexpr const char* kConnectionLost =
     "Связь с базой данных потеряна. Списки ставок и товаров закрыты: чтобы продолжить, "
