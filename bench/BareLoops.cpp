@@ -1,17 +1,13 @@
 #include "bench/BareLoops.h"
 
-#include <dlfcn.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -19,6 +15,8 @@
 #include "form/Components.h"
 #include "form/Statements.h"
 #include "tests/support/BareClient.h"
+#include "tests/support/HostMachine.h"
+#include "tests/support/TestFiles.h"
 
 namespace rm::bench {
 
@@ -260,21 +258,6 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double PeakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
-double CurrentRssMb() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
-           (1024.0 * 1024.0);
-}
-
 std::string Fixed(double value, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
@@ -282,10 +265,10 @@ std::string Fixed(double value, int decimals) {
 }
 
 WorkingDir::WorkingDir(const std::string& dir, const std::string& dbPath)
-    : fOld(std::filesystem::current_path().string()) {
-    std::filesystem::create_directories(dir + "/Net");
-    std::ofstream(dir + "/Net/ConnectionInfo.ini") << "[Connect]\nDatabase=" << dbPath << "\n";
-    std::filesystem::current_path(dir);
+    : fOld(std::filesystem::current_path()) {
+    rmtest::WriteBytes(dir + "/Net/ConnectionInfo.ini",
+                       rmtest::SystemBytes("[Connect]\nDatabase=" + dbPath + "\n"));
+    std::filesystem::current_path(rmtest::PathOf(dir));
 }
 
 WorkingDir::~WorkingDir() {
@@ -333,7 +316,7 @@ BenchServer::BenchServer(const std::string& named) : fHost(named) {
     const std::string command = std::string(RM_SOURCE_DIR) + "/scripts/test-server.sh start " +
                                 RM_BENCH_SERVER_DIR + " " + port;
     std::fflush(stdout);
-    if (std::system(command.c_str()) != 0) {
+    if (test::RunOnHost(command) != 0) {
         throw std::runtime_error("cannot start the private server: " + command);
     }
     fStarted = true;
@@ -345,10 +328,14 @@ BenchServer::~BenchServer() {
         const std::string command = std::string(RM_SOURCE_DIR) + "/scripts/test-server.sh stop " +
                                     RM_BENCH_SERVER_DIR + " " +
                                     std::to_string(RM_BENCH_SERVER_PORT);
-        if (std::system(command.c_str()) != 0) {
+        if (test::RunOnHost(command) != 0) {
             std::fprintf(stderr, "could not stop the private server: %s\n", command.c_str());
         }
     }
+}
+
+std::string BenchServer::Target(const std::string& path) const {
+    return fHost + ":" + test::HostPath(path);
 }
 
 void Expect(bool ok, const std::string& what) {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BareLoops.h"
+#include "bench/QtBench.h"
 #include "form/Components.h"
 #include "form/RatemendForm.h"
 #include "form/Statements.h"
