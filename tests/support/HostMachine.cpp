@@ -112,9 +112,9 @@ int RunOnHost(const std::string& shellCommand, int timeoutSeconds) {
                              std::to_string(counter++) + ".status";
     const fs::path status = folder / name;
     const std::string hostStatus = HostPath(rmtest::Utf8(folder)) + "/" + name;
-    std::wstring line = platform::Widen("/bin/sh -c \"(" + shellCommand + "); echo $? >'" +
-                                        hostStatus + ".part' && mv '" + hostStatus + ".part' '" +
-                                        hostStatus + "'\"");
+    std::wstring line =
+        platform::Widen("/bin/sh -c \"(" + shellCommand + "); echo $? >'" + hostStatus +
+                        ".part' && mv '" + hostStatus + ".part' '" + hostStatus + "'\"");
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
@@ -124,8 +124,7 @@ int RunOnHost(const std::string& shellCommand, int timeoutSeconds) {
     }
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     std::error_code ec;
     while (!fs::exists(status, ec)) {
         if (std::chrono::steady_clock::now() > deadline) {
