@@ -258,6 +258,37 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+SideBySide RunSideBySide(int rounds, const std::function<double()>& subject,
+                         const std::function<double()>& baseline) {
+    SideBySide r;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            r.baseline.push_back(baseline());
+            r.subject.push_back(subject());
+        } else {
+            r.subject.push_back(subject());
+            r.baseline.push_back(baseline());
+        }
+        r.ratios.push_back(r.subject.back() / r.baseline.back());
+    }
+    return r;
+}
+
+std::vector<std::int32_t> GoodsInListOrder(const std::string& target, std::int32_t rate) {
+    RatemendComponents c;
+    c.Database.SetDBName(target);
+    c.Database.Open();
+    c.dsListItems.SetParamInt("NdsID", rate);
+    c.dsListItems.Open();
+    std::vector<std::int32_t> ids;
+    for (; !c.dsListItems.Eof(); c.dsListItems.Next()) {
+        ids.push_back(static_cast<std::int32_t>(c.dsListItems.FieldAsInteger("ItemID")));
+    }
+    c.dsListItems.Close();
+    c.Database.Close();
+    return ids;
+}
+
 std::string Fixed(double value, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);

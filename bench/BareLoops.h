@@ -68,6 +68,11 @@ int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate, std::int32
 // Rows of a query with no parameters whose first column is an integer (a count, say).
 std::int64_t BareScalar(BareDb& db, const std::string& sql);
 
+// The keys of the goods of a rate in the order the goods query lists them, in which the window
+// moves them, read through the data-access layer: a bare loop over them does the very same
+// writes.
+std::vector<std::int32_t> GoodsInListOrder(const std::string& target, std::int32_t rate);
+
 // --- a server ------------------------------------------------------------------------------
 
 // A Firebird server for a benchmark: the one named ("localhost/PORT"), or else the tests'
@@ -100,6 +105,18 @@ double MedianMs(int runs, const std::function<void()>& fn, bool warmUp = true);
 
 // The middle value (the upper of the two middle ones for an even count); values not empty.
 double Median(std::vector<double> values);
+
+// Rounds that time a subject and its baseline side by side, the baseline first in the even
+// rounds and second in the odd ones: a shared machine makes a run's time wander, and what ran
+// just before changes it, so the ratio is taken round by round. Each function returns its time
+// in milliseconds.
+struct SideBySide {
+    std::vector<double> subject;
+    std::vector<double> baseline;
+    std::vector<double> ratios;  // subject / baseline, round by round
+};
+SideBySide RunSideBySide(int rounds, const std::function<double()>& subject,
+                         const std::function<double()>& baseline);
 
 // "12.3"
 std::string Fixed(double value, int decimals = 1);

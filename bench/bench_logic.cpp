@@ -57,17 +57,16 @@ struct Figure {
     std::vector<double> ratios;  // each round's
 };
 
-Figure Medians(const std::vector<double>& logics, const std::vector<double>& bares,
-               const std::vector<double>& ratios) {
-    return {Median(logics), Median(bares), Median(ratios), ratios};
+Figure Medians(const SideBySide& rounds) {
+    return {Median(rounds.subject), Median(rounds.baseline), Median(rounds.ratios), rounds.ratios};
 }
 
-void PrintFigure(const std::string& what, const char* bareName, const Figure& f,
-                 const char* goal) {
-    std::printf("%s: logic %s ms, %s %s ms (medians); ratio %s, the median of the rounds' (goal "
-                "%s): %s\n",
-                what.c_str(), Fixed(f.logicMs).c_str(), bareName, Fixed(f.bareMs).c_str(),
-                Fixed(f.ratio, 2).c_str(), goal, Verdict(f.ratio, goal).c_str());
+void PrintFigure(const std::string& what, const char* bareName, const Figure& f, const char* goal) {
+    std::printf(
+        "%s: logic %s ms, %s %s ms (medians); ratio %s, the median of the rounds' (goal "
+        "%s): %s\n",
+        what.c_str(), Fixed(f.logicMs).c_str(), bareName, Fixed(f.bareMs).c_str(),
+        Fixed(f.ratio, 2).c_str(), goal, Verdict(f.ratio, goal).c_str());
     std::string rounds;
     for (double r : f.ratios) {
         rounds += (rounds.empty() ? "" : ", ") + Fixed(r, 2);
@@ -115,23 +114,8 @@ Figure Reload(const BenchServer& server, int goods) {
             return MsSince(t);
         };
         reload();  // warm-up
-        std::vector<double> logics, bares, ratios;
-        for (int i = 0; i < kReloadRounds; ++i) {
-            double b = 0;
-            double r = 0;
-            if (i % 2 == 0) {
-                b = bareRun();
-                r = reload();
-            } else {
-                r = reload();
-                b = bareRun();
-            }
-            bares.push_back(b);
-            logics.push_back(r);
-            ratios.push_back(r / b);
-        }
+        f = Medians(RunSideBySide(kReloadRounds, reload, bareRun));
         Expect(logic.form.GoodsList().RecordCount() == goods, "goods after a reload");
-        f = Medians(logics, bares, ratios);
     }
     PrintFigure("reload " + std::to_string(goods) + " goods", "bare fetch", f, kReloadGoal);
     std::error_code ec;
@@ -145,7 +129,7 @@ class ApplyBench {
         : fServer(server), fItems(items), fDir(test::MakeTempDir("bench-logic-apply")) {
         fTemplate = fDir + "/template.fdb";
         test::CreateProductDb(fTemplate, FillSql(items, items), test::ForcedWrites::Off);
-        fIds = GoodsOrder(fServer.Target(fTemplate));
+        fIds = GoodsInListOrder(fServer.Target(fTemplate), 0);
         Expect(fIds.size() == static_cast<std::size_t>(items), "goods of the source rate");
     }
     ~ApplyBench() {
@@ -179,8 +163,7 @@ class ApplyBench {
             Logic logic(fDir + "/wd-" + std::to_string(fCopies), fServer.Target(db));
             Expect(logic.form.GoodsList().RecordCount() == fItems, "goods of the source rate");
             logic.form.LookupChosen(Control::cblNDSSelectTarget, kTargetEntry);
-            Expect(logic.form.Components().dsNDSSelectTarget.FieldAsInteger("NdsID") ==
-                       kTargetRate,
+            Expect(logic.form.Components().dsNDSSelectTarget.FieldAsInteger("NdsID") == kTargetRate,
                    "target rate");
             logic.form.bbSelAllClick();
             const auto start = std::chrono::steady_clock::now();
@@ -208,23 +191,6 @@ class ApplyBench {
                                      std::to_string(kTargetRate)) == fItems,
                "every ticked item moved");
     }
-    // The goods of rate 0 in the goods query's order, in which the logic moves them: the bare
-    // loop does the very same writes.
-    static std::vector<std::int32_t> GoodsOrder(const std::string& target) {
-        RatemendComponents c;
-        c.Database.SetDBName(target);
-        c.Database.Open();
-        c.dsListItems.SetParamInt("NdsID", 0);
-        c.dsListItems.Open();
-        std::vector<std::int32_t> ids;
-        for (; !c.dsListItems.Eof(); c.dsListItems.Next()) {
-            ids.push_back(static_cast<std::int32_t>(c.dsListItems.FieldAsInteger("ItemID")));
-        }
-        c.dsListItems.Close();
-        c.Database.Close();
-        return ids;
-    }
-
     const BenchServer& fServer;
     int fItems;
     std::string fDir;
@@ -240,22 +206,8 @@ Figure Apply(const BenchServer& server, int items) {
                 items, Fixed(MsSince(start)).c_str());
     std::fflush(stdout);
     bench.BareRun();  // warm-up: the engine, the file cache
-    std::vector<double> logics, bares, ratios;
-    for (int i = 0; i < kApplyRounds; ++i) {
-        double b = 0;
-        double l = 0;
-        if (i % 2 == 0) {
-            b = bench.BareRun();
-            l = bench.LogicRun();
-        } else {
-            l = bench.LogicRun();
-            b = bench.BareRun();
-        }
-        bares.push_back(b);
-        logics.push_back(l);
-        ratios.push_back(l / b);
-    }
-    const Figure f = Medians(logics, bares, ratios);
+    const Figure f = Medians(RunSideBySide(
+        kApplyRounds, [&] { return bench.LogicRun(); }, [&] { return bench.BareRun(); }));
     PrintFigure("apply " + std::to_string(items) + " ticked items",
                 "bare loop (start, execute, commit)", f, kApplyGoal);
     std::printf("per item: bare loop %s us, logic %s us\n", Fixed(f.bareMs * 1000 / items).c_str(),
