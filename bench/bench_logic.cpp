@@ -43,8 +43,8 @@ using namespace rm::bench;
 namespace fs = std::filesystem;
 
 constexpr int kOtherGoods = 10000;  // goods of another rate, which the goods query leaves out
-constexpr int kReloadRounds = 9;
-constexpr int kApplyRounds = 9;
+constexpr int kReloadRounds = 15;
+constexpr int kApplyRounds = 15;
 constexpr int kTargetRate = 20;
 constexpr int kTargetEntry = 2;  // its place in the target box's list (rates 0, 10, 20)
 const char* const kReloadGoal = "<= 1.10";
