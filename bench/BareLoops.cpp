@@ -1,17 +1,13 @@
 #include "bench/BareLoops.h"
 
-#include <dlfcn.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <utility>
 
@@ -19,6 +15,8 @@
 #include "form/Components.h"
 #include "form/Statements.h"
 #include "tests/support/BareClient.h"
+#include "tests/support/HostMachine.h"
+#include "tests/support/TestFiles.h"
 
 namespace rm::bench {
 
@@ -260,19 +258,35 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double PeakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+SideBySide RunSideBySide(int rounds, const std::function<double()>& subject,
+                         const std::function<double()>& baseline) {
+    SideBySide r;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            r.baseline.push_back(baseline());
+            r.subject.push_back(subject());
+        } else {
+            r.subject.push_back(subject());
+            r.baseline.push_back(baseline());
+        }
+        r.ratios.push_back(r.subject.back() / r.baseline.back());
+    }
+    return r;
 }
 
-double CurrentRssMb() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
-           (1024.0 * 1024.0);
+std::vector<std::int32_t> GoodsInListOrder(const std::string& target, std::int32_t rate) {
+    RatemendComponents c;
+    c.Database.SetDBName(target);
+    c.Database.Open();
+    c.dsListItems.SetParamInt("NdsID", rate);
+    c.dsListItems.Open();
+    std::vector<std::int32_t> ids;
+    for (; !c.dsListItems.Eof(); c.dsListItems.Next()) {
+        ids.push_back(static_cast<std::int32_t>(c.dsListItems.FieldAsInteger("ItemID")));
+    }
+    c.dsListItems.Close();
+    c.Database.Close();
+    return ids;
 }
 
 std::string Fixed(double value, int decimals) {
@@ -282,10 +296,10 @@ std::string Fixed(double value, int decimals) {
 }
 
 WorkingDir::WorkingDir(const std::string& dir, const std::string& dbPath)
-    : fOld(std::filesystem::current_path().string()) {
-    std::filesystem::create_directories(dir + "/Net");
-    std::ofstream(dir + "/Net/ConnectionInfo.ini") << "[Connect]\nDatabase=" << dbPath << "\n";
-    std::filesystem::current_path(dir);
+    : fOld(std::filesystem::current_path()) {
+    rmtest::WriteBytes(dir + "/Net/ConnectionInfo.ini",
+                       rmtest::SystemBytes("[Connect]\nDatabase=" + dbPath + "\n"));
+    std::filesystem::current_path(rmtest::PathOf(dir));
 }
 
 WorkingDir::~WorkingDir() {
@@ -333,7 +347,7 @@ BenchServer::BenchServer(const std::string& named) : fHost(named) {
     const std::string command = std::string(RM_SOURCE_DIR) + "/scripts/test-server.sh start " +
                                 RM_BENCH_SERVER_DIR + " " + port;
     std::fflush(stdout);
-    if (std::system(command.c_str()) != 0) {
+    if (test::RunOnHost(command) != 0) {
         throw std::runtime_error("cannot start the private server: " + command);
     }
     fStarted = true;
@@ -345,10 +359,14 @@ BenchServer::~BenchServer() {
         const std::string command = std::string(RM_SOURCE_DIR) + "/scripts/test-server.sh stop " +
                                     RM_BENCH_SERVER_DIR + " " +
                                     std::to_string(RM_BENCH_SERVER_PORT);
-        if (std::system(command.c_str()) != 0) {
+        if (test::RunOnHost(command) != 0) {
             std::fprintf(stderr, "could not stop the private server: %s\n", command.c_str());
         }
     }
+}
+
+std::string BenchServer::Target(const std::string& path) const {
+    return fHost + ":" + test::HostPath(path);
 }
 
 void Expect(bool ok, const std::string& what) {

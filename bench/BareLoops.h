@@ -1,19 +1,20 @@
-// What the window benchmarks measure against and drive the window with:
+// What the window benchmarks measure against and drive the window logic with, on every system
+// (no toolkit here; the Qt window's part is QtBench.h):
 //  - bare loops straight over the client library's OO API (no layer, no goods list, no window),
 //    running the very statement texts the window runs;
-//  - two window surfaces: the Qt window with its message boxes answered OK, and a light surface
-//    that keeps nothing (the window logic alone);
-//  - clocks, medians and the process's resident size.
+//  - a light window surface that keeps nothing (the window logic alone);
+//  - a server, clocks and medians.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "form/Design.h"
 #include "form/WindowSurface.h"
-#include "qt/QtWindow.h"
 
 namespace Firebird {
 class IAttachment;
@@ -23,8 +24,9 @@ namespace rm::bench {
 
 // --- bare loops ----------------------------------------------------------------------------
 
-// One attachment through the client library (loaded with dlopen at the first use), with the
-// window's login and character set. Errors throw std::runtime_error with the library's text.
+// One attachment through the client library (loaded at the first use, as the layer loads it),
+// with the window's login and character set. Errors throw std::runtime_error with the library's
+// text.
 class BareDb {
   public:
     explicit BareDb(const std::string& target);
@@ -66,11 +68,16 @@ int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate, std::int32
 // Rows of a query with no parameters whose first column is an integer (a count, say).
 std::int64_t BareScalar(BareDb& db, const std::string& sql);
 
+// The keys of the goods of a rate in the order the goods query lists them, in which the window
+// moves them, read through the data-access layer: a bare loop over them does the very same
+// writes.
+std::vector<std::int32_t> GoodsInListOrder(const std::string& target, std::int32_t rate);
+
 // --- a server ------------------------------------------------------------------------------
 
 // A Firebird server for a benchmark: the one named ("localhost/PORT"), or else the tests'
-// private server (scripts/test-server.sh) started in a folder of the build for the benchmark's
-// run and stopped when it ends.
+// private server (scripts/test-server.sh, run on the machine itself also from under Wine)
+// started in a folder of the build for the benchmark's run and stopped when it ends.
 class BenchServer {
   public:
     explicit BenchServer(const std::string& named);
@@ -78,7 +85,8 @@ class BenchServer {
     BenchServer(const BenchServer&) = delete;
     BenchServer& operator=(const BenchServer&) = delete;
     const std::string& Host() const { return fHost; }
-    std::string Target(const std::string& path) const { return fHost + ":" + path; }
+    // The target of a database file of this process (by the server's path of it).
+    std::string Target(const std::string& path) const;
 
   private:
     std::string fHost;
@@ -98,8 +106,17 @@ double MedianMs(int runs, const std::function<void()>& fn, bool warmUp = true);
 // The middle value (the upper of the two middle ones for an even count); values not empty.
 double Median(std::vector<double> values);
 
-double PeakRssMb();     // getrusage ru_maxrss
-double CurrentRssMb();  // /proc/self/statm
+// Rounds that time a subject and its baseline side by side, the baseline first in the even
+// rounds and second in the odd ones: a shared machine makes a run's time wander, and what ran
+// just before changes it, so the ratio is taken round by round. Each function returns its time
+// in milliseconds.
+struct SideBySide {
+    std::vector<double> subject;
+    std::vector<double> baseline;
+    std::vector<double> ratios;  // subject / baseline, round by round
+};
+SideBySide RunSideBySide(int rounds, const std::function<double()>& subject,
+                         const std::function<double()>& baseline);
 
 // "12.3"
 std::string Fixed(double value, int decimals = 1);
@@ -119,14 +136,6 @@ std::string Verdict(double value, const char* goal);
 void Expect(bool ok, const std::string& what);
 
 // --- surfaces ------------------------------------------------------------------------------
-
-// The real window, with every message box answered OK and plain messages dismissed at once.
-class AnsweringWindow : public QtWindow {
-  public:
-    using QtWindow::QtWindow;
-    int MessageBox(const std::string&, const std::string&, unsigned) override { return mb::IDOK; }
-    void ShowMessage(const std::string&) override {}
-};
 
 // A surface that keeps only the enabled state (the logic reads it back) and answers OK.
 class LightSurface : public IWindowSurface {
@@ -155,11 +164,12 @@ class LightSurface : public IWindowSurface {
 
   private:
     static std::size_t Index(Control c) { return static_cast<std::size_t>(c); }
-    bool fEnabled[kControlCount] = {};
+    bool fEnabled[design::kControlCount] = {};
 };
 
-// Makes `dir` the working directory with Net/ConnectionInfo.ini naming `dbPath`, as the
-// window expects at start-up; the previous working directory comes back on destruction.
+// Makes `dir` the working directory with Net/ConnectionInfo.ini naming `dbPath` (a path or a
+// server target), as the window expects at start-up; the previous working directory comes back
+// on destruction.
 class WorkingDir {
   public:
     WorkingDir(const std::string& dir, const std::string& dbPath);
@@ -168,7 +178,7 @@ class WorkingDir {
     WorkingDir& operator=(const WorkingDir&) = delete;
 
   private:
-    std::string fOld;
+    std::filesystem::path fOld;
 };
 
 }  // namespace rm::bench

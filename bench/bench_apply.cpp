@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BareLoops.h"
+#include "bench/QtBench.h"
 #include "form/Components.h"
 #include "form/RatemendForm.h"
 #include "form/Statements.h"
@@ -88,7 +88,7 @@ class Bench {
     explicit Bench(test::ForcedWrites forcedWrites)
         : fDir(test::MakeTempDir("bench-apply")), fTemplate(fDir + "/template.fdb") {
         test::CreateProductDb(fTemplate, FillSql(kTicked, kOtherGoods), forcedWrites);
-        fIds = GoodsOrder(fTemplate);
+        fIds = GoodsInListOrder(fTemplate, 0);
         Expect(fIds.size() == static_cast<std::size_t>(kTicked), "goods of the source rate");
     }
     ~Bench() {
@@ -220,23 +220,6 @@ class Bench {
     std::vector<double> messages;
 
   private:
-    // The goods of rate 0 in the order the goods list holds them (the goods query's order), in
-    // which the window moves them: the bare loop does the very same writes.
-    static std::vector<std::int32_t> GoodsOrder(const std::string& db) {
-        RatemendComponents c;
-        c.Database.SetDBName(db);
-        c.Database.Open();
-        c.dsListItems.SetParamInt("NdsID", 0);
-        c.dsListItems.Open();
-        std::vector<std::int32_t> ids;
-        for (; !c.dsListItems.Eof(); c.dsListItems.Next()) {
-            ids.push_back(static_cast<std::int32_t>(c.dsListItems.FieldAsInteger("ItemID")));
-        }
-        c.dsListItems.Close();
-        c.Database.Close();
-        return ids;
-    }
-
     std::string fDir;
     std::string fTemplate;
     std::vector<std::int32_t> fIds;

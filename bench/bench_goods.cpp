@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BareLoops.h"
+#include "bench/QtBench.h"
 #include "form/Components.h"
 #include "form/RatemendForm.h"
 #include "form/Statements.h"
@@ -191,24 +191,10 @@ SizeResult RunSize(int goods, const BenchServer& server) {
             return MsSince(t);
         };
         reload();  // warm-up
-        std::vector<double> reloads, bares, ratios;
-        for (int i = 0; i < kRuns; ++i) {
-            double b = 0;
-            double r = 0;
-            if (i % 2 == 0) {
-                b = bareRun();
-                r = reload();
-            } else {
-                r = reload();
-                b = bareRun();
-            }
-            bares.push_back(b);
-            reloads.push_back(r);
-            ratios.push_back(r / b);
-        }
-        result.bareMs = Median(bares);
-        result.reloadMs = Median(reloads);
-        result.ratio = Median(ratios);
+        const SideBySide rounds = RunSideBySide(kRuns, reload, bareRun);
+        result.bareMs = Median(rounds.baseline);
+        result.reloadMs = Median(rounds.subject);
+        result.ratio = Median(rounds.ratios);
         Expect(form.GoodsList().RecordCount() == goods, "goods after a reload");
 
         tickMs = MedianMs(kRuns, [&] {

@@ -1,12 +1,14 @@
 // "HOSTNAME:path", the form a chosen database file takes, reaches the private test server
 // when the process's client configuration names the server's port as the default one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "form/Components.h"
+#include "settings/ConnectionTarget.h"
+#include "tests/support/HostMachine.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -20,12 +22,13 @@ TEST(DefaultPort, HostNameAndPathReachThePrivateServer) {
     const std::string dir = test::MakeTempDir("defaultport");
     const std::string path = dir + "/product.fdb";
     test::CreateProductDb(path, "insert into \"dcNds\" values (0, 'Без НДС', 0);\n");
-    char host[256] = {};
-    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    // The computer's name as the "..." button takes it.
+    const std::string host = GetComputerNetName();
+    ASSERT_FALSE(host.empty());
 
     RatemendComponents window;
     Database& db = window.Database;
-    db.SetDBName(std::string(host) + ":" + path);
+    db.SetDBName(host + ":" + test::HostPath(path));
     db.Open();
     Dataset ds(db, window.TrDefRead, "T.ds",
                "select mon$remote_protocol as \"P\" from mon$attachments "
@@ -36,7 +39,7 @@ TEST(DefaultPort, HostNameAndPathReachThePrivateServer) {
     rates.Open();
     EXPECT_EQ(rates.FieldAsString("Name"), "Без НДС");
     db.Close();
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(rmtest::PathOf(dir));
 }
 
 }  // namespace

@@ -1,16 +1,17 @@
 // The data-access layer against a real Firebird: the embedded engine for local paths, and the
-// private test server for "host/port:path" targets.
+// private test server for "host/port:path" targets (under Wine the server alone).
 #include <gtest/gtest.h>
 #include <ibase.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "data/fb/FbAccess.h"
 #include "form/Components.h"
 #include "form/Statements.h"
+#include "tests/support/HostMachine.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ class DataAccess : public ::testing::TestWithParam<Via> {
             target = path;
         }
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { fs::remove_all(rmtest::PathOf(dir)); }
 
     std::string dir, path, target;
 };
@@ -356,7 +357,11 @@ TEST_P(DataAccess, EachStatementIsPreparedOncePerConnection) {
     EXPECT_EQ(statementIds(), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Firebird, DataAccess, ::testing::Values(Via::Embedded, Via::Server),
+// Under Wine the embedded engine does not run: the server alone.
+INSTANTIATE_TEST_SUITE_P(Firebird, DataAccess,
+                         ::testing::ValuesIn(test::kEmbeddedEngine
+                                                 ? std::vector<Via>{Via::Embedded, Via::Server}
+                                                 : std::vector<Via>{Via::Server}),
                          [](const auto& info) {
                              return info.param == Via::Server ? "Server" : "Embedded";
                          });
@@ -366,14 +371,14 @@ INSTANTIATE_TEST_SUITE_P(Firebird, DataAccess, ::testing::Values(Via::Embedded, 
 class DataAccessLocal : public ::testing::Test {
   protected:
     void SetUp() override { dir = test::MakeTempDir("dataaccess"); }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { fs::remove_all(rmtest::PathOf(dir)); }
     std::string dir;
 };
 
 TEST_F(DataAccessLocal, Dialect1DatabaseCannotRunTheStatements) {
     const std::string path = dir + "/d1.fdb";
-    test::CreateEmptyDb(path, 1);
-    Objects o(path);
+    test::CreateEmptyDb(test::LocalTarget(path), 1);
+    Objects o(test::LocalTarget(path));
     EXPECT_EQ(o.db.SQLDialect(), 3);
     for (Dataset* ds : {&o.source, &o.items}) {
         try {
@@ -395,7 +400,7 @@ TEST_F(DataAccessLocal, UnidirectionalAndBufferedWalks) {
     const std::string path = dir + "/p.fdb";
     std::string seed = kSeed;
     test::CreateProductDb(path, seed);
-    Objects o(path);
+    Objects o(test::LocalTarget(path));
     o.items.SetParamInt("NdsID", 10);
     o.items.Open();
     o.items.Next();
@@ -448,7 +453,7 @@ TEST_F(DataAccessLocal, UnidirectionalAndBufferedWalks) {
 TEST_F(DataAccessLocal, OnePassWalkFetchesAheadWithoutChangingWhatIsRead) {
     const std::string path = dir + "/p.fdb";
     test::CreateProductDb(path, kSeed);
-    Objects o(path);
+    Objects o(test::LocalTarget(path));
     const std::string numbers =
         "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n "
         "where i < 1000) ";
@@ -512,10 +517,10 @@ TEST_F(DataAccessLocal, ConstraintAndTriggerErrorsReadWithoutPlaceholders) {
         "alter table \"dcItems\" add constraint fk_items_nds foreign key (\"NdsID\") "
         "references \"dcNds\" (\"NdsID\");\n"
         "create exception e_frozen 'Товар заморожен';\n");
-    test::ExecSql(path,
+    test::ExecSql(test::LocalTarget(path),
                   "create trigger t_frozen for \"dcItems\" before update as begin "
                   "if (new.\"ItemID\" = 2) then exception e_frozen; end");
-    Objects o(path);
+    Objects o(test::LocalTarget(path));
     for (int item : {1, 2}) {
         SCOPED_TRACE(item);
         try {
@@ -579,20 +584,31 @@ TEST(ParameterBlocks, AsTheWindowDefinesThem) {
 // ---------------------------------------------------------------------------------------------
 // Failures while connecting: each with its error type and text.
 
+// The system's text of a failed load: on Windows the system's own (in the user's language),
+// elsewhere the layer's, worded as a Russian Windows does.
+std::string LoadErrorText(int code) {
+#ifdef _WIN32
+    return rmtest::SystemText(static_cast<DWORD>(code));
+#else
+    return code == 126 ? "Не найден указанный модуль" : "Не найдена указанная процедура";
+#endif
+}
+
 TEST_F(DataAccessLocal, LibraryLoadFailuresAndTheRetryAtTheNextOpen) {
-    const std::string notElf = dir + "/libbroken.so";
-    std::ofstream(notElf) << "not a library\n";
+    const std::string notElf = dir + (rmtest::kWindows ? "/broken.dll" : "/libbroken.so");
+    rmtest::WriteBytes(notElf, "not a library\n");
     struct Case {
         std::string library;
         int code;
         std::string message;  // empty: only the prefix is checked
     };
+    const std::string missing = "System Error.  Code: 126.\r\n" + LoadErrorText(126);
     const Case cases[] = {
-        {"libfbclient-missing.so.2", 126,
-         "System Error.  Code: 126.\r\nНе найден указанный модуль"},
-        {dir + "/nowhere/libfbclient.so.2", 126,
-         "System Error.  Code: 126.\r\nНе найден указанный модуль"},
-        {"libm.so.6", 127, "System Error.  Code: 127.\r\nНе найдена указанная процедура"},
+        {rmtest::kWindows ? "fbclient-missing.dll" : "libfbclient-missing.so.2", 126, missing},
+        {dir + (rmtest::kWindows ? "/nowhere/fbclient.dll" : "/nowhere/libfbclient.so.2"), 126,
+         missing},
+        {rmtest::kWindows ? "kernel32.dll" : "libm.so.6", 127,
+         "System Error.  Code: 127.\r\n" + LoadErrorText(127)},
         {notElf, 193, ""},
     };
     const std::string path = dir + "/p.fdb";
@@ -600,7 +616,7 @@ TEST_F(DataAccessLocal, LibraryLoadFailuresAndTheRetryAtTheNextOpen) {
     for (const auto& c : cases) {
         RatemendComponents window;
         Database& db = window.Database;
-        db.SetDBName(path);
+        db.SetDBName(test::LocalTarget(path));
         db.LibraryName = c.library;
         try {
             db.Open();
@@ -611,7 +627,9 @@ TEST_F(DataAccessLocal, LibraryLoadFailuresAndTheRetryAtTheNextOpen) {
             if (!c.message.empty()) {
                 EXPECT_EQ(e.Message(), c.message);
             } else {
-                EXPECT_EQ(e.Message().rfind("System Error.  Code: 193.\r\n" + notElf, 0), 0u)
+                // The loader's own text names the file; Windows' says what it is not.
+                const std::string head = "System Error.  Code: 193.\r\n";
+                EXPECT_EQ(e.Message().rfind(rmtest::kWindows ? head : head + notElf, 0), 0u)
                     << e.Message();
             }
         }
@@ -654,7 +672,7 @@ TEST_F(DataAccessLocal, AttachFailuresCarryTheLibraryTexts) {
          test::ServerTarget(dir + "/missing.fdb"),
          {},
          isc_io_error,
-         dir + "/missing.fdb"},
+         test::HostPath(dir + "/missing.fdb")},
         {"unreachable server",
          "localhost/1:" + path,
          {},
@@ -663,6 +681,9 @@ TEST_F(DataAccessLocal, AttachFailuresCarryTheLibraryTexts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.target == dir + "/missing.fdb" && !test::kEmbeddedEngine) {
+            continue;  // a plain path: under Wine no embedded engine answers it
+        }
         RatemendComponents window;
         Database& db = window.Database;
         db.SetDBName(c.target);

@@ -1,7 +1,7 @@
 // The window logic on a product database ready for the apply command: the goods of rate 0
 // (101..105) listed, the target box on "НДС 20%" (key 20). The database is reached through the
-// embedded engine, or through the private test server where another attachment must work on it
-// at the same time.
+// embedded engine (under Wine, where the engine does not run, through the private server), or
+// through the private test server where another attachment must work on it at the same time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "journal/ApplyJournal.h"
 #include "tests/form/FormFixture.h"
 #include "tests/form/GoodsData.h"
+#include "tests/support/HostMachine.h"
 
 namespace rm::test {
 
@@ -58,18 +59,19 @@ struct RecordingJournal : IApplyJournal {
 };
 
 struct ApplyFixture : FormFixture {
-    // server: the server of Via::Server, "localhost/PORT".
+    // server: the server of Via::Server, "localhost/PORT"; tag: the start of the folder's name.
     explicit ApplyFixture(Via via = Via::Embedded, const std::string& sql = GoodsSql(),
-                          const std::string& server = TestServer())
-        : FormFixture(sql, "apply") {
-        target = dbPath;
-        std::string serverLine;
+                          const std::string& server = TestServer(),
+                          const std::string& tag = "apply")
+        : FormFixture(sql, tag) {
+        target = dbTarget;
+        std::string connect = LocalConnectLines(dbPath);
         if (via == Via::Server) {
             EXPECT_FALSE(server.empty()) << "RATEMEND_TEST_SERVER is not set";
-            target = server + ":" + dbPath;
-            serverLine = "Server=" + server + "\n";
+            target = server + ":" + HostPath(dbPath);
+            connect = "Server=" + server + "\nDatabase=" + HostPath(dbPath) + "\n";
         }
-        WriteSettings("[Connect]\n" + serverLine + "Database=" + dbPath + "\n");
+        WriteSettings(rmtest::SystemBytes("[Connect]\n" + connect));
         form.FormCreate();
         form.LookupChosen(Control::cblNDSSelectTarget,
                           EntryOf(Control::cblNDSSelectTarget, "НДС 20%"));

@@ -206,7 +206,7 @@ TEST(FormApplyIntegrity, KeysThatAreNotWholeNumbersAreRefusedWhenTheListsLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         rm::test::FormFixture f(c.sql, "keys");
-        f.StartEmbedded();
+        f.StartLocal();
         const auto lines = f.s.BoxLines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].rfind(c.box, 0), 0u) << lines[0];
@@ -216,8 +216,8 @@ TEST(FormApplyIntegrity, KeysThatAreNotWholeNumbersAreRefusedWhenTheListsLoad) {
             EXPECT_EQ(f.form.GoodsList().RecordCount(), 0);
             EXPECT_FALSE(f.s.State(Control::bApplyChangeNDS).enabled);
         }
-        EXPECT_EQ(IdsOfRate(f.dbPath, 20).size() + IdsOfRate(f.dbPath, 0).size() +
-                      IdsOfRate(f.dbPath, 10).size(),
+        EXPECT_EQ(IdsOfRate(f.dbTarget, 20).size() + IdsOfRate(f.dbTarget, 0).size() +
+                      IdsOfRate(f.dbTarget, 10).size(),
                   c.ratesListed ? 2u : 1u);
     }
 }

@@ -3,18 +3,16 @@
 // two commands. Either way the window says so once, lets the connection go and can connect again
 // through "..." (a plain "host:path" reaches the shared private server here).
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include "form/Texts.h"
 #include "settings/ConnectionTarget.h"
 #include "tests/form/ApplyFixture.h"
 #include "tests/form/ConnectChecks.h"
+#include "tests/support/HostMachine.h"
 #include "tests/support/ScopedEnv.h"
 
 using rm::Control;
@@ -30,7 +28,8 @@ static const bool kDefaultPortIsTheServers = rm::test::UseServerPortForDefault()
 namespace {
 
 // A second private server, on a port of its own beside the shared one, started and stopped by
-// the test server script.
+// the test server script and killed as a crash would end it: programs of the machine that runs
+// the server (under Wine started through it).
 class SpareServer {
   public:
     SpareServer()
@@ -44,13 +43,7 @@ class SpareServer {
     SpareServer& operator=(const SpareServer&) = delete;
 
     std::string Address() const { return "localhost/" + fPort; }
-    void Kill() const {
-        pid_t pid = 0;
-        std::ifstream(fDir + "/server.pid") >> pid;
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-        }
-    }
+    void Kill() const { rm::test::RunOnHost("kill -KILL $(cat '" + fDir + "/server.pid')"); }
     void Stop() {
         if (started) {
             Run("stop");
@@ -61,9 +54,8 @@ class SpareServer {
 
   private:
     bool Run(const std::string& command) const {
-        const std::string line =
-            fScript + " " + command + " '" + fDir + "' " + fPort + " >'" + fDir + ".log' 2>&1";
-        return std::system(line.c_str()) == 0;
+        return rm::test::RunOnHost(fScript + " " + command + " '" + fDir + "' " + fPort + " >'" +
+                                   fDir + ".log' 2>&1") == 0;
     }
     std::string fScript, fDir, fPort;
 };
@@ -138,8 +130,8 @@ TEST(FormApplyLost, AConnectionLostDuringACommitNamesTheItemInDoubt) {
     // With the server gone, the file is read as it was left: the two items before the one in
     // doubt are moved, and that one's commit did not finish.
     server.Stop();
-    EXPECT_EQ(IdsOfRate(f.dbPath, 20), (Ids{101, 102, 301, 302}));
-    EXPECT_EQ(IdsOfRate(f.dbPath, 0), (Ids{103, 104, 105}));
+    EXPECT_EQ(IdsOfRate(f.dbTarget, 20), (Ids{101, 102, 301, 302}));
+    EXPECT_EQ(IdsOfRate(f.dbTarget, 0), (Ids{103, 104, 105}));
 }
 
 // The server goes away between two commands: the next request that fails tells the operator once,
@@ -167,9 +159,9 @@ TEST(FormApplyLost, ALostConnectionDisconnectsTheWindowAndDotsConnectsAgain) {
     // server, is picked with "..." and the window is connected again, its rates and goods read.
     server.Stop();
     f.s.boxes.clear();
-    f.s.fileAnswers = {f.dbPath};
+    f.s.fileAnswers = {rm::test::HostPath(f.dbPath)};
     f.form.bDBChangePathClick();
     EXPECT_TRUE(f.s.boxes.empty()) << f.s.BoxLines().front();
-    rm::test::ExpectConnected(f, rm::GetComputerNetName() + ":" + f.dbPath);
+    rm::test::ExpectConnected(f, rm::GetComputerNetName() + ":" + rm::test::HostPath(f.dbPath));
     EXPECT_EQ(f.ListedIds(), (Ids{101, 102, 103, 104, 105}));
 }

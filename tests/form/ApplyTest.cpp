@@ -13,7 +13,7 @@ using rm::test::kSecondConfirm;
 
 TEST(FormApply, NothingTickedShowsMessageWithTheFilterOnThenReloads) {
     ApplyFixture f;
-    rm::test::ExecSql(f.dbPath, "update \"dcItems\" set \"NdsID\" = 10 where \"ItemID\" = 105;");
+    rm::test::ExecSql(f.dbTarget, "update \"dcItems\" set \"NdsID\" = 10 where \"ItemID\" = 105;");
     int shownDuringMessage = -1;
     f.s.onBox = [&](const rm::test::ShownBox&) {
         shownDuringMessage = f.form.GoodsList().ShownCount();
@@ -46,7 +46,7 @@ TEST(FormApply, EqualRatesOrARefusalEndShortAndKeepTheTicks) {
             f.form.LookupChosen(Control::cblNDSSelectTarget,
                                 f.EntryOf(Control::cblNDSSelectTarget, "Без НДС"));
         }
-        rm::test::ExecSql(f.dbPath,
+        rm::test::ExecSql(f.dbTarget,
                           "update \"dcItems\" set \"NdsID\" = 10 where \"ItemID\" = 105;");
         f.Tick({1, 3});
         f.s.boxAnswers.assign(tc.answers.begin(), tc.answers.end());
@@ -133,7 +133,7 @@ TEST(FormApply, FailureOnALockedRowIsReportedWithTheCountMoved) {
     ApplyFixture f;
     f.Tick({0, 1, 2, 3});
     // Another attachment holds item 103 (the third ticked row) locked by an uncommitted update.
-    rm::test::RowLock lock(f.dbPath, 103);
+    rm::test::RowLock lock(f.dbTarget, 103);
     ASSERT_TRUE(lock.Held());
 
     f.form.bApplyChangeNDSClick();
@@ -174,7 +174,7 @@ TEST(FormApply, ConfirmationShowsTrimmedNamesAndTheBareCount) {
 
 TEST(FormApply, NeverLoadedListIsLoadedForTheFirstRateWithoutAMessage) {
     FormFixture f(rm::test::GoodsSql(false));
-    f.StartEmbedded();
+    f.StartLocal();
     ASSERT_FALSE(f.form.GoodsList().Active());
     f.form.bApplyChangeNDSClick();
     EXPECT_TRUE(f.s.boxes.empty());

@@ -8,11 +8,16 @@
 #include "settings/ConnectionTarget.h"
 #include "tests/form/ConnectChecks.h"
 #include "tests/form/GoodsData.h"
+#include "tests/support/HostMachine.h"
+#include "tests/support/Utf8Locale.h"
 
 using rm::Control;
 using rm::test::FormFixture;
 using Lines = std::vector<std::string>;
 using namespace rm::test;
+
+// Folders of Russian letters reach the client library as the program's do.
+static const bool kUtf8 = rm::test::UseUtf8Locale();
 
 namespace {
 
@@ -34,6 +39,9 @@ TEST(FormConnect, GoodTargetsFromTheSettingsFile) {
     };
     for (const auto& tc : std::vector<Case>{{"embedded path", false}, {"server and path", true}}) {
         SCOPED_TRACE(tc.name);
+        if (!tc.server && !kEmbeddedEngine) {
+            continue;
+        }
         FormFixture f(rm::test::GoodsSql());
         std::string target = f.dbPath;
         if (tc.server) {
@@ -41,7 +49,7 @@ TEST(FormConnect, GoodTargetsFromTheSettingsFile) {
             ASSERT_FALSE(target.empty()) << "no private server";
             const auto colon = target.find(':');
             f.WriteSettings("[connect]\r\nserver = \"" + target.substr(0, colon) +
-                            "\"\r\nDATABASE=" + f.dbPath + "\r\n");
+                            "\"\r\nDATABASE=" + HostPath(f.dbPath) + "\r\n");
         } else {
             f.WriteSettings("[Connect]\nDatabase=  " + f.dbPath + "  \n");
         }
@@ -66,7 +74,8 @@ TEST(FormConnect, FailuresFromTheSettingsFile) {
          [](FormFixture&) { return std::string("[Connect]\nServer=srv1\nDatabase=\n"); }, "",
          [](const Lines& b) { EXPECT_EQ(b, Lines{kNoSettingsBox}); }},
         {"database file missing",
-         [](FormFixture& f) { return "[Connect]\nDatabase=" + f.dir + "/absent.fdb\n"; }, "",
+         [](FormFixture& f) { return "[Connect]\n" + LocalConnectLines(f.dir + "/absent.fdb"); },
+         "",
          [](const Lines& b) {
              ASSERT_EQ(b.size(), 2u);
              ExpectGeneralBox(b[0], "EFIBInterBaseError:RatemendForm.Database:\r\n");
@@ -83,20 +92,13 @@ TEST(FormConnect, FailuresFromTheSettingsFile) {
              EXPECT_EQ(b[1], kNotConnectedBox);
          }},
         {"client library missing",
-         [](FormFixture& f) { return "[Connect]\nDatabase=" + f.dbPath + "\n"; },
-         "/nonexistent/libfbclient.so.2",
-         [](const Lines& b) {
-             EXPECT_EQ(b, (Lines{"Внимание|Не найденна системная библиотека fbclient.dll|0x110",
-                                 kNotConnectedBox}));
-         }},
+         [](FormFixture& f) { return "[Connect]\n" + LocalConnectLines(f.dbPath); },
+         rmtest::kWindows ? "C:\\nonexistent\\fbclient.dll" : "/nonexistent/libfbclient.so.2",
+         [](const Lines& b) { EXPECT_EQ(b, LoadFailureBoxes(126)); }},
         {"library without the entry point",
-         [](FormFixture& f) { return "[Connect]\nDatabase=" + f.dbPath + "\n"; }, "libc.so.6",
-         [](const Lines& b) {
-             EXPECT_EQ(b,
-                       (Lines{std::string(kGeneralPrefix) + "EOSError:System Error.  Code: 127.\r\n"
-                                                            "Не найдена указанная процедура|0x130",
-                              kNotConnectedBox}));
-         }},
+         [](FormFixture& f) { return "[Connect]\n" + LocalConnectLines(f.dbPath); },
+         rmtest::kWindows ? "kernel32.dll" : "libc.so.6",
+         [](const Lines& b) { EXPECT_EQ(b, LoadFailureBoxes(127)); }},
     };
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -121,11 +123,11 @@ TEST(FormConnect, SettingsAreLookedUpInTheWorkingDirectory) {
     FormFixture f(rm::test::GoodsSql());
     f.WriteSettings("[Connect]\nDatabase=" + f.dbPath + "\n");
     const auto elsewhere = rm::test::MakeTempDir("elsewhere");
-    std::filesystem::current_path(elsewhere);
+    std::filesystem::current_path(rmtest::PathOf(elsewhere));
     f.form.FormCreate();
     EXPECT_EQ(f.s.BoxLines(), Lines{kNoSettingsBox});
     ExpectDisconnected(f);
-    std::filesystem::current_path(f.dir);
+    std::filesystem::current_path(rmtest::PathOf(f.dir));
 }
 
 TEST(FormConnect, BothHostPartsReachTheClientLibraryUnchanged) {
@@ -136,4 +138,24 @@ TEST(FormConnect, BothHostPartsReachTheClientLibraryUnchanged) {
     EXPECT_EQ(f.form.Components().Database.DBName(), "127.0.0.1/1:" + inner);
     EXPECT_EQ(f.s.boxes.size(), 2u);
     ExpectDisconnected(f);
+}
+
+// The settings file as the operator's workstation keeps it: without a byte-order mark, in the
+// system's 8-bit code page (Windows-1251 on a Russian Windows; UTF-8 elsewhere), naming a
+// database in a folder of Russian letters on the server. The name reaches the server whole and
+// the window connects.
+TEST(FormConnect, ASettingsFileInTheSystemCodePageNamesAFolderOfRussianLetters) {
+    ASSERT_TRUE(kUtf8) << "no C.UTF-8 locale";
+    ASSERT_TRUE(rmtest::RussianCodePage()) << "the system's ANSI code page is not 1251";
+    FormFixture f(rm::test::GoodsSql(), "Базы товаров");
+    const std::string server = TestServer();
+    ASSERT_FALSE(server.empty()) << "no private server";
+    const std::string path = HostPath(f.dbPath);
+    ASSERT_NE(path.find("Базы товаров"), std::string::npos) << path;
+    f.WriteSettings(
+        rmtest::SystemBytes("[Connect]\r\nServer=" + server + "\r\nDatabase=" + path + "\r\n"));
+    f.form.FormCreate();
+    EXPECT_TRUE(f.s.boxes.empty()) << f.s.BoxLines()[0];
+    ExpectConnected(f, server + ":" + path);
+    EXPECT_EQ(f.ListedIds(), (std::vector<std::int64_t>{101, 102, 103, 104, 105}));
 }

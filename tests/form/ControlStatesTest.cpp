@@ -8,6 +8,7 @@
 #include "form/RatemendForm.h"
 #include "tests/support/FakeSurface.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/TestFiles.h"
 
 using rm::Control;
 using rm::TRatemendForm;
@@ -19,7 +20,9 @@ namespace {
 // Runs the test body in a fresh working directory and goes back afterwards.
 class InTempDir {
   public:
-    InTempDir() : fOld(fs::current_path()) { fs::current_path(rm::test::MakeTempDir("form")); }
+    InTempDir() : fOld(fs::current_path()) {
+        fs::current_path(rmtest::PathOf(rm::test::MakeTempDir("form")));
+    }
     ~InTempDir() { fs::current_path(fOld); }
 
   private:

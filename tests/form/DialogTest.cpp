@@ -6,6 +6,7 @@
 #include "settings/ConnectionTarget.h"
 #include "tests/form/ConnectChecks.h"
 #include "tests/form/GoodsData.h"
+#include "tests/support/HostMachine.h"
 
 using rm::Control;
 using rm::test::FormFixture;
@@ -35,15 +36,19 @@ TEST(FormDialog, ChosenFileIsReachedThroughThisComputersName) {
     const std::string host = rm::GetComputerNetName();
     ASSERT_FALSE(host.empty());
 
-    // First a file that does not exist, then the good one: the second attempt connects.
-    f.s.fileAnswers = {" " + f.dir + "/absent.fdb\t", f.dbPath};
+    // First a file that does not exist, then the good one: the second attempt connects. The
+    // files as the server finds them (under Wine the dialog would give Windows paths, which a
+    // Linux server cannot open).
+    const std::string absent = HostPath(f.dir + "/absent.fdb");
+    const std::string good = HostPath(f.dbPath);
+    f.s.fileAnswers = {" " + absent + "\t", good};
     f.form.bDBChangePathClick();
-    EXPECT_EQ(f.form.Components().Database.DBName(), host + ":" + f.dir + "/absent.fdb");
+    EXPECT_EQ(f.form.Components().Database.DBName(), host + ":" + absent);
     ASSERT_EQ(f.s.boxes.size(), 2u);
     ExpectDisconnected(f);
 
     f.s.boxes.clear();
     f.form.bDBChangePathClick();
     EXPECT_TRUE(f.s.boxes.empty()) << f.s.BoxLines()[0];
-    ExpectConnected(f, host + ":" + f.dbPath);
+    ExpectConnected(f, host + ":" + good);
 }

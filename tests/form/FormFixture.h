@@ -2,6 +2,8 @@
 // Net/ConnectionInfo.ini names a fresh product database.
 #pragma once
 
+#include "tests/support/TestFiles.h"  // first: it brings <windows.h> on Windows
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,22 +25,24 @@ class FormFixture {
         : fOld(std::filesystem::current_path()), dir(MakeTempDir(tag)) {
         dbPath = dir + "/product.fdb";
         CreateProductDb(dbPath, extraSql);
-        std::filesystem::current_path(dir);
+        dbTarget = LocalTarget(dbPath);
+        std::filesystem::current_path(rmtest::PathOf(dir));
     }
     ~FormFixture() {
         form.FormDestroy();
         std::filesystem::current_path(fOld);
     }
 
-    // Writes Net/ConnectionInfo.ini in the working directory.
+    // Writes Net/ConnectionInfo.ini in the working directory, byte for byte: on Windows a file
+    // without a byte-order mark is read in the ANSI code page (rmtest::SystemBytes).
     void WriteSettings(const std::string& body) const {
-        std::filesystem::create_directories(dir + "/Net");
-        std::ofstream(dir + "/Net/ConnectionInfo.ini") << body;
+        rmtest::WriteBytes(dir + "/Net/ConnectionInfo.ini", body);
     }
 
-    // Settings naming the database through the embedded engine, then the start-up handlers.
-    void StartEmbedded() {
-        WriteSettings("[Connect]\nDatabase=" + dbPath + "\n");
+    // Settings naming the database as the tests reach it (LocalTarget), in the system's code
+    // page as the operator's file is, then the start-up handlers.
+    void StartLocal() {
+        WriteSettings(rmtest::SystemBytes("[Connect]\n" + LocalConnectLines(dbPath)));
         form.FormCreate();
     }
 
@@ -71,7 +75,8 @@ class FormFixture {
 
   public:
     std::string dir;
-    std::string dbPath;
+    std::string dbPath;    // the database file, as this process names it
+    std::string dbTarget;  // how the tests reach it: LocalTarget(dbPath)
     FakeSurface s;
     TRatemendForm form{s, "Ratemend"};
 };

@@ -45,7 +45,7 @@ void TryEveryListCommand(FormFixture& f) {
 
 TEST(FormGoods, RateZeroIsPreselectedInBothBoxesAndItsGoodsListed) {
     FormFixture f(rm::test::GoodsSql());
-    f.StartEmbedded();
+    f.StartLocal();
     ASSERT_TRUE(f.form.Components().Database.Connected());
     EXPECT_TRUE(f.s.boxes.empty());
     const int zero = f.EntryOf(Control::cblNDSSelectSource, "Без НДС");
@@ -80,7 +80,7 @@ TEST(FormGoods, RateZeroIsPreselectedInBothBoxesAndItsGoodsListed) {
 
 TEST(FormGoods, WithoutRateZeroBoxesStayEmptyUntilARateIsChosen) {
     FormFixture f(rm::test::GoodsSql(false));
-    f.StartEmbedded();
+    f.StartLocal();
     ASSERT_TRUE(f.form.Components().Database.Connected());
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectSource], -1);
     EXPECT_EQ(f.s.lookupShown[Control::cblNDSSelectTarget], -1);
@@ -96,7 +96,7 @@ TEST(FormGoods, WithoutRateZeroBoxesStayEmptyUntilARateIsChosen) {
 
 TEST(FormGoods, ChoosingRatesReloadsOrKeepsTheList) {
     FormFixture f(rm::test::GoodsSql());
-    f.StartEmbedded();
+    f.StartLocal();
 
     // A rate whose goods are all excluded (item 0, an item without a group).
     Choose(f, Control::cblNDSSelectSource, "Пустая");
@@ -123,7 +123,7 @@ TEST(FormGoods, ChoosingRatesReloadsOrKeepsTheList) {
 
 TEST(FormGoods, TwoRatesWithTheSameNameEachListTheirOwnGoods) {
     FormFixture f(rm::test::GoodsSql());
-    f.StartEmbedded();
+    f.StartLocal();
     Choose(f, Control::cblNDSSelectSource, "НДС 20%", 0);
     EXPECT_EQ(f.ListedIds(), (Ids{301, 302}));
     Choose(f, Control::cblNDSSelectSource, "НДС 20%", 1);
@@ -133,9 +133,9 @@ TEST(FormGoods, TwoRatesWithTheSameNameEachListTheirOwnGoods) {
 
 TEST(FormGoods, ReloadSeesUpdatesCommittedMeanwhile) {
     FormFixture f(rm::test::GoodsSql());
-    f.StartEmbedded();
+    f.StartLocal();
     Choose(f, Control::cblNDSSelectSource, "  НДС 10%  ");
-    rm::test::ExecSql(f.dbPath, "update \"dcItems\" set \"NdsID\" = 20 where \"ItemID\" = 202;");
+    rm::test::ExecSql(f.dbTarget, "update \"dcItems\" set \"NdsID\" = 20 where \"ItemID\" = 202;");
     Choose(f, Control::cblNDSSelectSource, "Без НДС");
     Choose(f, Control::cblNDSSelectSource, "  НДС 10%  ");
     EXPECT_EQ(f.ListedIds(), (Ids{201, 203}));
@@ -159,7 +159,7 @@ TEST(FormGoods, SelectionCommands) {
         {"invert with a pending tick", {0}, 3, &F::bbSelInvertClick, {0, 1, 1, 0, 1}},
     };
     FormFixture f(rm::test::GoodsSql());
-    f.StartEmbedded();
+    f.StartLocal();
     for (const auto& tc : cases) {
         SCOPED_TRACE(tc.name);
         f.form.bbSelEmptyClick();
@@ -197,7 +197,7 @@ TEST(FormGoods, SelectionCommands) {
 
 TEST(FormGoods, OtherCommandsWaitUntilAWalkIsOver) {
     FormFixture f(rm::test::GoodsSql());
-    f.StartEmbedded();
+    f.StartLocal();
     const int zero = f.EntryOf(Control::cblNDSSelectSource, "Без НДС");
     bool clicked = false;
     f.s.onProcessMessages = [&] {
@@ -242,7 +242,7 @@ TEST(FormGoods, ALongLoadLetsTheWindowPaintWhileOtherCommandsWait) {
         TryEveryListCommand(f);
     };
     f.s.onBox = [&](const rm::test::ShownBox&) { loadingAtWarning = f.form.IsLoading(); };
-    f.StartEmbedded();
+    f.StartLocal();
     f.form.FormShow();
 
     const std::vector<int> oneLoad = {0, 256, 512, -1};

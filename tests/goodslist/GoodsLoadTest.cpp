@@ -12,6 +12,7 @@
 #include "form/Statements.h"
 #include "goodslist/MemTable.h"
 #include "tests/support/TestDb.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST(GoodsLoad, ARowCopiedFromTheFetchedMessageReadsAsTheDatasetReadsIt) {
     test::CreateProductDb(path);
     {
         RatemendComponents c;
-        c.Database.SetDBName(path);
+        c.Database.SetDBName(test::LocalTarget(path));
         c.Database.Open();
 
         fb::Dataset kept(c.Database, c.TrDefRead, "T.kept", kEveryKind);
@@ -74,7 +75,7 @@ TEST(GoodsLoad, ARowCopiedFromTheFetchedMessageReadsAsTheDatasetReadsIt) {
         kept.Close();
         c.Database.Close();
     }
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(rmtest::PathOf(dir));
 }
 
 }  // namespace

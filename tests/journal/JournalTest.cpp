@@ -1,10 +1,8 @@
 // The CSV journal on its own: fields as a Russian spreadsheet reads them back, the shape of a
-// run's file, one file per run, a record that survives a crash, and where the files go.
+// run's file in a folder of any name, one file per run, the mark of a run in progress, and where
+// the files go. (A record that survives a crash: JournalCrashTest.cpp.)
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <regex>
 
@@ -61,7 +59,7 @@ TEST(CsvJournal, FieldsReadBackAsWritten) {
 
 TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
     const rmtest::TempDir tmp;
-    const fs::path& dir = tmp.path();
+    const fs::path dir = tmp.path() / rmtest::PathOf("Касса 1");
     CsvApplyJournal journal({dir / "Logs"});
     journal.RunStarted({0, "Без НДС"}, {20, "НДС 20%; новая"}, 4);
     journal.ItemDone({101, "Хлеб \"Бородинский\"", ItemOutcome::Moved, ""});
@@ -109,87 +107,16 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
     EXPECT_EQ(ReadJournal(journal.File()).size(), 2u);
 }
 
-// The process dies (no clean end, no destructor) at some point of a run. Every item finished
-// before is in the file; the item whose commit was under way is named in the mark beside it, and
-// the next start puts it into the journal as in doubt, once. A mark whose program still runs is
-// left alone.
-TEST(CsvJournal, AProgramThatDiesLeavesItsItemInDoubtForTheNextStart) {
-    struct Case {
-        const char* what;
-        int saving;     // items put to saving before the death (the last may not be done)
-        int done;       // items done
-        bool tornTail;  // a piece of a line ends the file
-        std::vector<std::string> ids;       // item keys in the file after the next start
-        std::vector<std::string> outcomes;  // their outcomes
-        bool told;                          // the next start tells the operator
-    };
-    const Case cases[] = {
-        {"during the commit of item 3",
-         3,
-         2,
-         false,
-         {"101", "102", "103"},
-         {"изменён", "изменён", "неизвестно"},
-         true},
-        {"after item 2 is on record", 2, 2, false, {"101", "102"}, {"изменён", "изменён"}, false},
-        {"before the first commit", 1, 0, false, {"101"}, {"неизвестно"}, true},
-        {"with a line cut short", 2, 1, true, {"101", "102"}, {"изменён", "неизвестно"}, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const rmtest::TempDir tmp;
-        const fs::path& dir = tmp.path();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            auto* journal = new CsvApplyJournal({dir});
-            journal->RunStarted({0, "Без НДС"}, {20, "НДС 20%"}, 3);
-            const char* names[] = {"Хлеб", "Вода; 0,5 л", "Соль"};
-            for (int i = 0; i < c.saving; ++i) {
-                const rm::JournalItem item{101 + i, names[i], ItemOutcome::Moved, ""};
-                journal->ItemSaving(item);
-                if (i < c.done) {
-                    journal->ItemDone(item);
-                }
-            }
-            if (c.tornTail) {
-                std::ofstream(journal->File(), std::ios::app | std::ios::binary) << "12.12.2026 1";
-            }
-            ::raise(SIGKILL);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        auto files = JournalFiles(dir);
-        ASSERT_EQ(files.size(), 1u);
-        EXPECT_TRUE(fs::exists(rm::PendingMarkOf(files[0])));
-
-        CsvApplyJournal next({dir});
-        const rm::JournalNotice notice = next.ResolveInterrupted();
-        EXPECT_EQ(!notice.text.empty(), c.told);
-        EXPECT_EQ(notice.problem, c.told);
-        if (c.told) {
-            EXPECT_NE(notice.text.find("(код " + c.ids.back() + ")"), std::string::npos)
-                << notice.text;
-        }
-        EXPECT_FALSE(fs::exists(rm::PendingMarkOf(files[0])));
-        EXPECT_TRUE(next.ResolveInterrupted().text.empty());  // once
-
-        const CsvRows rows = ReadJournal(files[0]);  // throws on a line cut short
-        ASSERT_EQ(rows.size(), c.ids.size() + 1);
-        for (std::size_t i = 0; i < c.ids.size(); ++i) {
-            EXPECT_EQ(rows[i + 1][1], c.ids[i]);
-            EXPECT_EQ(rows[i + 1][7], c.outcomes[i]);
-        }
-    }
-
-    // A run in progress in this process: its mark is held, and another journal leaves it be.
+// A run in progress in this process: its mark is held, and another journal reading the same
+// folder at its start leaves it be.
+TEST(CsvJournal, TheMarkOfARunInProgressIsLeftAlone) {
     const rmtest::TempDir tmp;
-    CsvApplyJournal live({tmp.path()});
+    const fs::path dir = tmp.path() / rmtest::PathOf("Журналы кассы");
+    CsvApplyJournal live({dir});
     live.RunStarted({0, "Без НДС"}, {20, "НДС 20%"}, 1);
     live.ItemSaving({101, "Хлеб", ItemOutcome::Moved, ""});
-    EXPECT_TRUE(CsvApplyJournal({tmp.path()}).ResolveInterrupted().text.empty());
+    ASSERT_TRUE(fs::exists(rm::PendingMarkOf(live.File())));
+    EXPECT_TRUE(CsvApplyJournal({dir}).ResolveInterrupted().text.empty());
     EXPECT_TRUE(fs::exists(rm::PendingMarkOf(live.File())));
     live.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
     live.RunEnded();
@@ -199,28 +126,34 @@ TEST(CsvJournal, AProgramThatDiesLeavesItsItemInDoubtForTheNextStart) {
 
 TEST(CsvJournal, FoldersAreLogsInTheWorkingDirectoryThenTheUsersOwn) {
     const rmtest::TempDir tmp;
-    const fs::path& dir = tmp.path();
+    const fs::path dir = tmp.path() / rmtest::PathOf("Касса 1");
+    fs::create_directories(dir);
     const rmtest::WorkingDirectory cwd(dir);
     struct Case {
         const char* name;
-        const char* xdg;
-        const char* home;
+        const char* xdg;   // Windows: APPDATA
+        const char* home;  // Windows: unused
         std::string user;
     };
-    const std::vector<Case> cases = {
-        {"XDG_DATA_HOME", "/data/me", "/home/me", "/data/me/Ratemend/Logs"},
-        {"no XDG_DATA_HOME", nullptr, "/home/me", "/home/me/.local/share/Ratemend/Logs"},
-        {"relative XDG_DATA_HOME is ignored", "data", "/home/me",
-         "/home/me/.local/share/Ratemend/Logs"},
-        {"neither", nullptr, nullptr, ""},
-    };
+    const std::vector<Case> cases =
+        rmtest::kWindows
+            ? std::vector<Case>{{"APPDATA", "C:\\Users\\Оператор\\AppData\\Roaming", nullptr,
+                                 "C:\\Users\\Оператор\\AppData\\Roaming\\Ratemend\\Logs"},
+                                {"no APPDATA", nullptr, nullptr, ""}}
+            : std::vector<Case>{
+                  {"XDG_DATA_HOME", "/data/me", "/home/me", "/data/me/Ratemend/Logs"},
+                  {"no XDG_DATA_HOME", nullptr, "/home/me", "/home/me/.local/share/Ratemend/Logs"},
+                  {"relative XDG_DATA_HOME is ignored", "data", "/home/me",
+                   "/home/me/.local/share/Ratemend/Logs"},
+                  {"neither", nullptr, nullptr, ""},
+              };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        rm::test::ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
+        rm::test::ScopedEnv xdg(rmtest::kWindows ? "APPDATA" : "XDG_DATA_HOME", c.xdg);
         rm::test::ScopedEnv home("HOME", c.home);
         const auto folders = rm::DefaultJournalFolders();
         ASSERT_EQ(folders.size(), 2u);
         EXPECT_EQ(folders[0], dir / "Logs");
-        EXPECT_EQ(folders[1], fs::path(c.user));
+        EXPECT_EQ(folders[1], rmtest::PathOf(c.user));
     }
 }

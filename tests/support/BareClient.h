@@ -2,7 +2,6 @@
 // making test databases and for the bare baselines of the benchmarks.
 #pragma once
 
-#include <dlfcn.h>
 #include <firebird/Interface.h>
 
 #include <cstring>
@@ -10,20 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "data/fb/Database.h"
+#include "platform/Platform.h"
+
 namespace rm::test::bare {
 
-// The client library's master interface, loaded once (the same library the layer loads).
+// The client library's master interface, loaded once through the platform's loader: the same
+// library, found the same way, as the layer loads (on Windows fbclient.dll beside the program).
 inline Firebird::IMaster* Master() {
     static Firebird::IMaster* master = [] {
-        void* h = dlopen("libfbclient.so.2", RTLD_NOW);
-        if (!h) {
-            throw std::runtime_error(std::string("cannot load libfbclient.so.2: ") + dlerror());
+        const char* name = fb::DefaultLibraryName();
+        const platform::LibraryProcedure entry =
+            platform::LoadLibraryProcedure(name, "fb_get_master_interface");
+        if (entry.procedure == nullptr) {
+            throw std::runtime_error(std::string("cannot load ") + name + ": " +
+                                     platform::OsErrorText(entry.errorCode, entry.errorText));
         }
-        auto fn = reinterpret_cast<Firebird::IMaster* (*)()>(dlsym(h, "fb_get_master_interface"));
-        if (!fn) {
-            throw std::runtime_error("libfbclient.so.2 has no fb_get_master_interface");
-        }
-        return fn();
+        // The client's own calling convention (stdcall on 32-bit Windows).
+        using GetMaster = Firebird::IMaster*(ISC_EXPORT*)();
+        return reinterpret_cast<GetMaster>(entry.procedure)();
     }();
     return master;
 }

@@ -3,12 +3,18 @@
 #include "form/Components.h"
 #include "form/Statements.h"
 #include "tests/support/BareClient.h"
+#include "tests/support/HostMachine.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestFiles.h"
 
-#include <dlfcn.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
+
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdlib>
@@ -153,8 +159,16 @@ void Run(IAttachment* att, const std::string& sql, int dialect) {
     }
 }
 
+int ProcessId() {
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<int>(getpid());
+#endif
+}
+
 std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    std::ifstream f(rmtest::PathOf(path), std::ios::binary);
     if (!f) {
         throw std::runtime_error("cannot read " + path);
     }
@@ -170,19 +184,20 @@ std::string MakeTempDir(const std::string& tag) {
     const fs::path base = fs::temp_directory_path() / "ratemend-tests";
     fs::create_directories(base);
     for (;;) {
-        const fs::path dir =
-            base / (tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        const fs::path dir = base / rmtest::PathOf(tag + "-" + std::to_string(ProcessId()) + "-" +
+                                                   std::to_string(counter++));
         if (fs::create_directory(dir)) {
-            return dir.string();
+            return rmtest::Utf8(dir);
         }
     }
 }
 
 std::string FixtureSqlPath() {
-    if (const char* env = std::getenv("RATEMEND_FIXTURE_SQL"); env && *env) {
-        return env;
+    if (const std::string env = EnvOrEmpty("RATEMEND_FIXTURE_SQL"); !env.empty()) {
+        return LocalPath(env);
     }
-    return (fs::path(__FILE__).parent_path().parent_path() / "fixtures" / "product.sql").string();
+    return rmtest::Utf8(fs::path(__FILE__).parent_path().parent_path() / "fixtures" /
+                        "product.sql");
 }
 
 void CreateEmptyDb(const std::string& target, int dialect) {
@@ -192,7 +207,7 @@ void CreateEmptyDb(const std::string& target, int dialect) {
 void CreateProductDb(const std::string& path, const std::string& extraSql,
                      ForcedWrites forcedWrites) {
     static const std::string schema = ReadFile(FixtureSqlPath());
-    IAttachment* att = Create(path, 3, forcedWrites);
+    IAttachment* att = Create(LocalTarget(path), 3, forcedWrites);
     try {
         Run(att, schema, 3);
         Run(att, extraSql, 3);
@@ -235,15 +250,36 @@ std::string ServerTarget(const std::string& path) {
     if (server.empty()) {
         return {};
     }
-    return server + ":" + path;
+    return server + ":" + HostPath(path);
+}
+
+std::string LocalTarget(const std::string& path) {
+    if (kEmbeddedEngine) {
+        return path;
+    }
+    const std::string target = ServerTarget(path);
+    if (target.empty()) {
+        throw std::runtime_error("no private server (RATEMEND_TEST_SERVER) to reach " + path);
+    }
+    return target;
+}
+
+std::string LocalConnectLines(const std::string& path) {
+    if (kEmbeddedEngine) {
+        return "Database=" + path + "\n";
+    }
+    if (TestServer().empty()) {
+        throw std::runtime_error("no private server (RATEMEND_TEST_SERVER) to reach " + path);
+    }
+    return "Server=" + TestServer() + "\nDatabase=" + HostPath(path) + "\n";
 }
 
 bool UseServerPortForDefault() {
-    const char* dir = std::getenv("RATEMEND_TEST_SERVER_DIR");
-    if (!dir || !*dir) {
+    const std::string dir = EnvOrEmpty("RATEMEND_TEST_SERVER_DIR");
+    if (dir.empty()) {
         return false;
     }
-    return setenv("FIREBIRD", (fs::path(dir) / "client").c_str(), 1) == 0;
+    return SetEnv("FIREBIRD", LocalPath(dir + "/client").c_str());
 }
 
 }  // namespace rm::test
