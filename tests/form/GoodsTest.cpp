@@ -283,7 +283,7 @@ TEST(FormGoods, ACommandGivenDuringALoadRunsWhenTheLoadEnds) {
                   ") do begin insert into \"dcItems\" (\"ItemID\", \"Name\", \"FullName\", "
                   "\"NdsID\", \"ItemsGrpID\", \"UnitID\") values (:i, 'Товар', 'Товар ' || :i, "
                   "10, 1, 1); i = i + 1; end end;\n");
-    f.StartEmbedded();
+    f.StartLocal();
     int clicks = 0;
     f.s.onProcessMessages = [&] {
         if (f.form.IsLoading() && clicks++ == 0) {
