@@ -149,7 +149,7 @@ int RunRatemend(int& argc, char** argv,
     std::function<void()> endInsideExit = [&] {
         window.EndSession();
         form.FormEndSession();
-        journal.RunEnded();
+        journal.RunEnded({RunEnding::ProgramEnded});
         form.FormDestroy();
     };
     gEndInsideExit = &endInsideExit;

@@ -39,7 +39,7 @@ int RunRatemendWindows(HINSTANCE instance,
     window.onSessionEnded = [&] {
         window.EndSession();
         form.FormEndSession();
-        journal.RunEnded();
+        journal.RunEnded({RunEnding::StoppedBySystem});
         form.FormDestroy();
         ExitProcess(0);
     };

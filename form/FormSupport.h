@@ -1,11 +1,11 @@
-// Small helpers shared by the window logic's source files: the kinds of message box it shows, the
-// type name and text of an error as the operator sees them, and scope helpers.
+// Small helpers shared by the window logic's source files: the kinds of message box it shows and
+// scope helpers (an error's type name and text are in form/ErrorText.h).
 #pragma once
 
 #include <exception>
 #include <string>
 
-#include "data/Errors.h"
+#include "form/ErrorText.h"
 #include "form/WindowSurface.h"
 
 namespace rm::form {
@@ -23,33 +23,6 @@ inline constexpr unsigned kConnectWarning = mb::OK | mb::ICONWARNING | mb::DEFBU
 inline constexpr unsigned kQuestion = mb::OKCANCEL | mb::ICONWARNING | mb::DEFBUTTON2;    // 0x131
 inline constexpr unsigned kQuestionStop = mb::OKCANCEL | mb::ICONERROR | mb::DEFBUTTON2;  // 0x111
 }  // namespace box
-
-// The type name the operator sees ("EFIBInterBaseError", "EOSError", ...; "Exception" for an
-// error of no type of ours).
-inline std::string ErrorTypeName(const std::exception& e) {
-    if (const auto* err = dynamic_cast<const EError*>(&e)) {
-        return err->TypeName();
-    }
-    return "Exception";
-}
-
-inline std::string ErrorMessage(const std::exception& e) {
-    if (const auto* err = dynamic_cast<const EError*>(&e)) {
-        return err->Message();
-    }
-    return e.what();
-}
-
-// "<type>:<message>", as a failed run reports an error and the journal records it.
-inline std::string ErrorText(const std::exception& e) {
-    return ErrorTypeName(e) + ":" + ErrorMessage(e);
-}
-
-// The error says that the connection to the server went.
-inline bool ConnectionLost(const std::exception& e) {
-    const auto* err = dynamic_cast<const EFIBInterBaseError*>(&e);
-    return err != nullptr && err->ConnectionLost();
-}
 
 // Runs fn where an error is deliberately not reported: the step is a courtesy whose failure
 // changes nothing the operator must know (taking a filter off, the reload after a run).

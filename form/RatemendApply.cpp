@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "form/ApplyRun.h"
 #include "form/FormSupport.h"
 #include "form/RatemendForm.h"
 #include "form/Texts.h"
@@ -20,6 +21,14 @@ namespace {
 const char* const kTickedFilter = "(SelField = 1)";
 
 }  // namespace
+
+// Hands a record to the journal, when there is one. The journal never fails the run.
+template <typename Fn>
+void TRatemendForm::Apply_Journal(Fn&& record) {
+    if (fJournal != nullptr) {
+        TryQuietly([&] { record(*fJournal); });
+    }
+}
 
 void TRatemendForm::bCancelChangeNDSClick() {
     fSetCancel = true;
@@ -64,30 +73,32 @@ void TRatemendForm::ApplyChangeNDS() {
 // shows its own box after the run's.
 void TRatemendForm::Apply_Report(const ApplyRunResult& run, int total,
                                  const std::exception_ptr& reloadError) {
-    const std::string skipped = run.skipped > 0 ? texts::SkippedLine(run.skipped) + "\r\n" : "";
+    const std::string skipped =
+        run.summary.skipped > 0 ? texts::SkippedLine(run.summary.skipped) + "\r\n" : "";
     const std::string lost = run.connectionLost ? std::string("\r\n") + texts::kConnectionLost : "";
     JournalNotice notice;
     Apply_Journal([&](IApplyJournal& j) { notice = j.TakeNotice(); });
     if (!run.inDoubt.empty()) {
-        fSurface.MessageBox(texts::RunInDoubt(run.inDoubt, run.inDoubtId, run.moved, total) +
-                                "\r\n" + skipped + run.failure + lost,
-                            texts::kError, box::kError);
+        fSurface.MessageBox(
+            texts::RunInDoubt(run.inDoubt, run.inDoubtId, run.summary.moved, total) + "\r\n" +
+                skipped + run.failure + lost,
+            texts::kError, box::kError);
     } else if (!run.failure.empty()) {
         fSurface.MessageBox(
-            texts::RunFailed(run.moved, total) + "\r\n" + skipped + run.failure + lost,
+            texts::RunFailed(run.summary.moved, total) + "\r\n" + skipped + run.failure + lost,
             texts::kError, box::kError);
     } else if (run.journalStopped) {
         const std::string unrecorded =
             run.unrecorded.empty() ? ""
                                    : texts::Unrecorded(run.unrecorded, run.unrecordedId) + "\r\n";
-        fSurface.MessageBox(texts::RunStoppedForJournal(run.moved, total) + "\r\n" + unrecorded +
-                                skipped + notice.text,
+        fSurface.MessageBox(texts::RunStoppedForJournal(run.summary.moved, total) + "\r\n" +
+                                unrecorded + skipped + notice.text,
                             texts::kError, box::kError);
         notice = {};
-    } else if (run.skipped > 0) {
-        fSurface.MessageBox(
-            texts::RunSkipped(run.moved, total) + "\r\n" + texts::SkippedLine(run.skipped),
-            texts::kAttention, box::kWarning);
+    } else if (run.summary.skipped > 0) {
+        fSurface.MessageBox(texts::RunSkipped(run.summary.moved, total) + "\r\n" +
+                                texts::SkippedLine(run.summary.skipped),
+                            texts::kAttention, box::kWarning);
     }
     if (!notice.text.empty()) {
         fSurface.MessageBox(notice.text, texts::kAttention,
@@ -156,115 +167,78 @@ bool TRatemendForm::Apply_TargetRateExists() {
     return exists;
 }
 
-// Walks the ticked rows under the progress layout: one update with its own commit per item, the
-// cancel flag read before each. Each item is put on record before its commit (so that an end of
-// the program during the commit leaves the item named as in doubt) and its outcome right after.
-// Returns how many items were moved and skipped and, when an error broke the run off, its type
-// name and text.
-TRatemendForm::ApplyRunResult TRatemendForm::Apply_Run() {
-    ApplyRunResult result;
+namespace {
+
+// The ticked rows of the goods list, as the filter shows them.
+class TickedRows : public IRunItems {
+  public:
+    explicit TickedRows(MemTable& list) : fList(list) {}
+    bool Current(RunItem& item) override {
+        if (fList.Eof()) {
+            return false;
+        }
+        item.id = fList.FieldAsInteger("ItemID");
+        item.name = fList.FieldAsString("FullName");
+        return true;
+    }
+    void Advance() override { fList.Next(); }
+
+  private:
+    MemTable& fList;
+};
+
+}  // namespace
+
+// The window's side of a run: the progress bar before and after each item, pending messages
+// handled once per item (a cancel is seen after the item in progress), the cancel flag.
+class TRatemendForm::RunPace : public IRunPace {
+  public:
+    explicit RunPace(TRatemendForm& form) : fForm(form) {}
+    RunEnding StopRequested() override {
+        if (!fForm.fSetCancel) {
+            return RunEnding::Completed;
+        }
+        if (fForm.fEndingSession) {
+            return RunEnding::StoppedBySystem;
+        }
+        fForm.fSurface.ShowMessage(texts::kCancelled);
+        return RunEnding::Cancelled;
+    }
+    void ItemStarting(int position) override { fForm.fSurface.SetProgressPosition(position); }
+    void ItemFinished(int position, const JournalItem&) override {
+        fForm.fSurface.SetProgressPosition(position);
+        fForm.fSurface.ProcessMessages(MessagePace::EveryCall);
+    }
+
+  private:
+    TRatemendForm& fForm;
+};
+
+// Walks the ticked rows under the progress layout (RunApply: one update with its own commit per
+// item, each on record before its commit and its outcome right after).
+ApplyRunResult TRatemendForm::Apply_Run() {
+    RunRates rates;
     try {
         fIsRunProcess = true;
         MemTableData.First();
         SetControlProgressStatus(true);
+        // The rates cannot change during the run: both boxes are disabled.
+        rates.source = {fData.dsNDSSelectSource.FieldAsInteger("NdsID"),
+                        TrimControl(fData.dsNDSSelectSource.FieldAsString("Name"))};
+        rates.target = {fData.dsNDSSelectTarget.FieldAsInteger("NdsID"),
+                        TrimControl(fData.dsNDSSelectTarget.FieldAsString("Name"))};
     } catch (...) {
-        return result;  // nothing started; the reload ending follows
+        return {};  // nothing started; the reload ending follows
     }
-    Apply_Journal([&](IApplyJournal& j) {
-        j.RunStarted({fData.dsNDSSelectSource.FieldAsInteger("NdsID"),
-                      TrimControl(fData.dsNDSSelectSource.FieldAsString("Name"))},
-                     {fData.dsNDSSelectTarget.FieldAsInteger("NdsID"),
-                      TrimControl(fData.dsNDSSelectTarget.FieldAsString("Name"))},
-                     MemTableData.RecordCount());
-    });
+    ApplyRunResult result;
     {
         const SuspendedControls suspended(MemTableData);
-        try {
-            // The rates cannot change during the run (both boxes are disabled); the statement
-            // keeps its parameters from one execution to the next, so only the item changes.
-            fData.qApplyNDS.SetParamInt("NdsID", fData.dsNDSSelectTarget.FieldAsInteger("NdsID"));
-            fData.qApplyNDS.SetParamInt("SourceNdsID",
-                                        fData.dsNDSSelectSource.FieldAsInteger("NdsID"));
-            while (!MemTableData.Eof()) {
-                if (fSetCancel) {
-                    fSurface.ShowMessage(texts::kCancelled);
-                    break;
-                }
-                const int position = MemTableData.RecNo();
-                fSurface.SetProgressPosition(position);
-                JournalItem item;
-                item.itemId = MemTableData.FieldAsInteger("ItemID");
-                item.name = MemTableData.FieldAsString("FullName");
-                // An item that cannot be put on record is not moved.
-                if (!Apply_JournalKeeps([&](IApplyJournal& j) { return j.ItemSaving(item); })) {
-                    result.journalStopped = true;
-                    break;
-                }
-                try {
-                    fData.qApplyNDS.SetParamInt("ItemID", item.itemId);
-                    fData.qApplyNDS.ExecQuery();
-                } catch (const std::exception& e) {
-                    // A commit cut off with the connection may have reached the database.
-                    result.connectionLost = ConnectionLost(e);
-                    if (fData.qApplyNDS.CommitFailed() && result.connectionLost) {
-                        item.outcome = ItemOutcome::Unknown;
-                        result.inDoubt = item.name;
-                        result.inDoubtId = item.itemId;
-                    } else {
-                        item.outcome = ItemOutcome::Failed;
-                    }
-                    item.error = ErrorText(e);
-                    Apply_JournalKeeps([&](IApplyJournal& j) { return j.ItemDone(item); });
-                    throw;
-                }
-                if (fData.qApplyNDS.RowsAffected() == 0) {
-                    item.outcome = ItemOutcome::Skipped;
-                    ++result.skipped;
-                } else {
-                    ++result.moved;
-                }
-                // The item's outcome could not be put on record anywhere: the run stops after it.
-                if (!Apply_JournalKeeps([&](IApplyJournal& j) { return j.ItemDone(item); })) {
-                    result.journalStopped = true;
-                    result.unrecorded = item.name;
-                    result.unrecordedId = item.itemId;
-                    break;
-                }
-                fSurface.SetProgressPosition(position);
-                fSurface.ProcessMessages(MessagePace::EveryCall);
-                MemTableData.Next();
-            }
-        } catch (const std::exception& e) {
-            result.failure = ErrorText(e);
-        } catch (...) {
-            result.failure = "Exception:";
-        }
+        TickedRows rows(MemTableData);
+        RunPace pace(*this);
+        result = RunApply(fData.qApplyNDS, rates, MemTableData.RecordCount(), rows, pace, fJournal);
         TryQuietly([this] { SetControlProgressStatus(false); });
     }
-    Apply_Journal([](IApplyJournal& j) { j.RunEnded(); });
     return result;
-}
-
-// Hands a record to the journal, when there is one. The journal never fails the run.
-template <typename Fn>
-void TRatemendForm::Apply_Journal(Fn&& record) {
-    if (fJournal != nullptr) {
-        TryQuietly([&] { record(*fJournal); });
-    }
-}
-
-// Hands an item's record to the journal; false when the journal could not keep it anywhere.
-template <typename Fn>
-bool TRatemendForm::Apply_JournalKeeps(Fn&& record) {
-    bool kept = true;
-    if (fJournal != nullptr) {
-        try {
-            kept = record(*fJournal);
-        } catch (...) {
-            kept = false;
-        }
-    }
-    return kept;
 }
 
 // Shows every row again, clears the run flag and reloads the goods list of the source rate.

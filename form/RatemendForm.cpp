@@ -122,6 +122,7 @@ bool TRatemendForm::FormCloseQuery() {
 void TRatemendForm::FormEndSession() {
     if (fIsRunProcess) {
         fSetCancel = true;
+        fEndingSession = true;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "form/ApplyRun.h"
 #include "form/Components.h"
 #include "form/LookupBox.h"
 #include "form/WindowSurface.h"
@@ -104,19 +105,7 @@ class TRatemendForm : public IWindowEvents {
     // The apply command, step by step: the checks and confirmations say how it ends; the run
     // says what it committed; then one of the two endings.
     enum class ApplyStart { Run, ReloadEnding, ShortEnding, Lost };
-    struct ApplyRunResult {
-        int moved = 0;        // items committed at the target rate
-        int skipped = 0;      // items changed or deleted by someone else since the list was loaded
-        std::string failure;  // "<type name>:<message>" when an error broke the run off
-        // The item whose commit was cut off with the connection: it may or may not be moved.
-        std::string inDoubt;
-        std::int64_t inDoubtId = 0;
-        bool connectionLost = false;  // the error that broke the run off says so
-        bool journalStopped = false;  // the journal could keep no record: the run stopped
-        // The item moved whose outcome the journal could not keep (journalStopped).
-        std::string unrecorded;
-        std::int64_t unrecordedId = 0;
-    };
+    class RunPace;
     void Goods_Load();
     void Goods_CheckKeys();
     void Goods_EnableControls(bool hasRows);
@@ -130,8 +119,6 @@ class TRatemendForm : public IWindowEvents {
     void Apply_ShortEnding();
     template <typename Fn>
     void Apply_Journal(Fn&& record);
-    template <typename Fn>
-    bool Apply_JournalKeeps(Fn&& record);
     // viaThisComputer: the target names this computer's server (a file picked with "...").
     void ShowConnectError(const std::exception& e, bool viaThisComputer);
 
@@ -139,6 +126,7 @@ class TRatemendForm : public IWindowEvents {
     IApplyJournal* fJournal = nullptr;
     std::string fAppTitle;
     bool fSetCancel = false;
+    bool fEndingSession = false;  // the system asked the program to end
     bool fIsRunProcess = false;
     bool fIsWalking = false;  // a selection walk is going through the goods list
     bool fIsLoading = false;  // a reload is copying rows into the goods list

@@ -29,6 +29,25 @@ struct JournalItem {
     std::string error;  // "<type name>:<message>" for a failed or unknown outcome
 };
 
+// How a run ended, with its counts, for the journal's closing line.
+enum class RunEnding {
+    Completed,          // every item was tried
+    Cancelled,          // the operator stopped it ("Отменить", Ctrl+C)
+    StoppedBySystem,    // the system asked the program to end (log-off, SIGTERM, ...)
+    StoppedByError,     // an error broke it off
+    StoppedForJournal,  // the journal could keep no record
+    ProgramEnded,       // the program ended with the run (the display went away)
+};
+
+struct RunSummary {
+    RunEnding ending = RunEnding::Completed;
+    int total = 0;    // items ticked for the run
+    int moved = 0;    // committed at the target rate
+    int skipped = 0;  // changed or deleted by someone else meanwhile
+    int failed = 0;   // the update or its commit failed
+    int inDoubt = 0;  // cut off during the commit with the connection
+};
+
 // What the operator is to be told about the journal after a run: where it went when that is
 // not the usual place, or that it could not be written.
 struct JournalNotice {
@@ -45,7 +64,8 @@ class IApplyJournal {
     virtual bool ItemSaving(const JournalItem& item) = 0;
     // The item's outcome. False: it cannot be recorded anywhere.
     virtual bool ItemDone(const JournalItem& item) = 0;
-    virtual void RunEnded() = 0;
+    // The run is over: the journal closes its record with how it ended.
+    virtual void RunEnded(const RunSummary& summary) = 0;
     // At start: the item of an earlier run that was being saved when its program ended goes
     // into that run's journal as in doubt. Returns what the operator is to be told.
     virtual JournalNotice ResolveInterrupted() { return {}; }

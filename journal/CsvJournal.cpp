@@ -63,24 +63,27 @@ const char* const kJournalHeader =
     "Код новой ставки НДС;Новая ставка НДС;Результат;Ошибка";
 
 std::string CsvField(std::string_view text) {
-    std::string s;
+    std::string s = "\"";
     if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
                           text[0] == '\t' || text[0] == '\r')) {
         s += '\'';
     }
-    s += text;
-    if (s.find_first_of(";\"\r\n") == std::string::npos) {
-        return s;
-    }
-    std::string quoted = "\"";
-    for (char c : s) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (c == '"') {
-            quoted += '"';
+            s += "\"\"";
+        } else if (c == '\r' || c == '\n') {
+            // One physical line per item: CR LF, CR or LF inside a field reads " / ".
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            s += " / ";
+        } else {
+            s += c;
         }
-        quoted += c;
     }
-    quoted += '"';
-    return quoted;
+    s += '"';
+    return s;
 }
 
 const char* OutcomeWord(ItemOutcome outcome) {
@@ -97,19 +100,42 @@ const char* OutcomeWord(ItemOutcome outcome) {
     return "неизвестно";
 }
 
+const char* const kClosingResult = "итог";
+
+const char* EndingWord(RunEnding ending) {
+    switch (ending) {
+        case RunEnding::Completed:
+            return "Смена ставки НДС завершена";
+        case RunEnding::Cancelled:
+            return "Смена ставки НДС отменена оператором";
+        case RunEnding::StoppedBySystem:
+            return "Смена ставки НДС остановлена системой (завершение работы)";
+        case RunEnding::StoppedByError:
+            return "Смена ставки НДС прервана ошибкой";
+        case RunEnding::StoppedForJournal:
+            return "Смена ставки НДС остановлена: журнал нельзя записать";
+        case RunEnding::ProgramEnded:
+            return "Смена ставки НДС прервана: программа завершилась";
+    }
+    return "Смена ставки НДС прервана";
+}
+
 CsvApplyJournal::CsvApplyJournal(std::vector<fs::path> folders) : fFolders(std::move(folders)) {}
 
 std::string CsvApplyJournal::ItemLine(const JournalItem& item, const char* outcome,
                                       const std::string& error) const {
     return CsvField(TimeText(journal::Now())) + ";" + std::to_string(item.itemId) + ";" +
-           CsvField(item.name) + ";" + fRateColumns + outcome + ";" + CsvField(error) + kLineEnd;
+           CsvField(item.name) + ";" + fRateColumns + CsvField(outcome) + ";" + CsvField(error) +
+           kLineEnd;
 }
 
-void CsvApplyJournal::RunStarted(const JournalRate& source, const JournalRate& target, int) {
+void CsvApplyJournal::RunStarted(const JournalRate& source, const JournalRate& target, int total) {
     fOut.Close();
     fMark.Remove();
     fFile.clear();
     fNotice = {};
+    fTally = {};
+    fTally.total = total;
     // The rate columns are the same on every line of the run.
     fRateColumns = std::to_string(source.id) + ";" + CsvField(source.name) + ";" +
                    std::to_string(target.id) + ";" + CsvField(target.name) + ";";
@@ -184,7 +210,7 @@ bool CsvApplyJournal::GoOnElsewhere(const std::string& reason) {
         const std::string first = CsvField(TimeText(journal::Now())) + ";;" +
                                   CsvField("Продолжение журнала " + leftText +
                                            ": в него больше нельзя записать (" + reason + ")") +
-                                  ";;;;;;" + kLineEnd;
+                                  ";" + fRateColumns + ";" + kLineEnd;
         // The item of the mark stays marked across the move.
         if (!fOut.Append(first, why) || (!fMarkLine.empty() && !fMark.Write(fMarkLine, why))) {
             fOut.Close();
@@ -229,10 +255,42 @@ bool CsvApplyJournal::ItemDone(const JournalItem& item) {
             return false;
         }
     }
+    switch (item.outcome) {
+        case ItemOutcome::Moved:
+            ++fTally.moved;
+            break;
+        case ItemOutcome::Skipped:
+            ++fTally.skipped;
+            break;
+        case ItemOutcome::Failed:
+            ++fTally.failed;
+            break;
+        case ItemOutcome::Unknown:
+            ++fTally.inDoubt;
+            break;
+    }
     return true;
 }
 
-void CsvApplyJournal::RunEnded() {
+// The closing line: how the run ended and what its lines add up to (the counts are the journal's
+// own, so that they agree with the lines above whoever ends the run).
+void CsvApplyJournal::RunEnded(const RunSummary& summary) {
+    if (fOut.IsOpen()) {
+        const std::string counts = "изменено: " + std::to_string(fTally.moved) +
+                                   ", пропущено: " + std::to_string(fTally.skipped) +
+                                   ", с ошибкой: " + std::to_string(fTally.failed) +
+                                   ", неизвестно: " + std::to_string(fTally.inDoubt) +
+                                   ", отмечено для смены: " + std::to_string(fTally.total);
+        const std::string line = CsvField(TimeText(journal::Now())) + ";;" +
+                                 CsvField(EndingWord(summary.ending)) + ";" + fRateColumns +
+                                 CsvField(kClosingResult) + ";" + CsvField(counts) + kLineEnd;
+        std::string reason;
+        while (!fOut.Append(line, reason)) {
+            if (!GoOnElsewhere(reason)) {
+                break;
+            }
+        }
+    }
     fOut.Close();
     fMark.Remove();
     fMarkLine.clear();

@@ -16,10 +16,18 @@
 
 namespace rm {
 
-// One field as the spreadsheet reads it back: quoted, quotes doubled, when it holds ";", a
-// quote or a line break. Text that a spreadsheet would take for a formula (a leading "=", "+",
-// "-", "@", tab or carriage return) gets a leading apostrophe, so that it is shown, not run.
+// One text field as a spreadsheet reads it back whatever separators it guesses: always quoted,
+// quotes doubled, a line break inside it written " / " (each record stays one physical line).
+// Text that a spreadsheet would take for a formula (a leading "=", "+", "-", "@", tab or carriage
+// return) gets a leading apostrophe, so that it is shown, not run. Keys are written bare.
 std::string CsvField(std::string_view text);
+
+// How a run ended, in the accountant's words, for the closing line's result column.
+const char* EndingWord(RunEnding ending);
+
+// The result column of a run's closing line, and of the line that opens a journal continued in
+// another file: neither names an item (its key column is empty).
+extern const char* const kClosingResult;
 
 // The outcome of an item in the accountant's words.
 const char* OutcomeWord(ItemOutcome outcome);
@@ -36,7 +44,7 @@ class CsvApplyJournal : public IApplyJournal {
     void RunStarted(const JournalRate& source, const JournalRate& target, int total) override;
     bool ItemSaving(const JournalItem& item) override;
     bool ItemDone(const JournalItem& item) override;
-    void RunEnded() override;
+    void RunEnded(const RunSummary& summary) override;
     JournalNotice TakeNotice() override;
     JournalNotice ResolveInterrupted() override;
 
@@ -59,6 +67,7 @@ class CsvApplyJournal : public IApplyJournal {
     std::filesystem::path fFile;
     std::string fRateColumns;  // "source id;name;target id;name;" of the run
     std::string fMarkLine;     // the line in the mark: the item being saved
+    RunSummary fTally;         // the outcomes recorded in this run
     JournalNotice fNotice;
     bool fToldElsewhere = false;
     bool fToldNowhere = false;

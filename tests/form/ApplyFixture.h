@@ -40,7 +40,7 @@ struct RecordingJournal : IApplyJournal {
         items.push_back(std::to_string(item.itemId) + ":" + OutcomeName(item.outcome));
         return true;
     }
-    void RunEnded() override {}
+    void RunEnded(const RunSummary& summary) override { ended = summary; }
     static const char* OutcomeName(ItemOutcome o) {
         switch (o) {
             case ItemOutcome::Moved:
@@ -56,6 +56,7 @@ struct RecordingJournal : IApplyJournal {
     }
     std::vector<std::string> items;
     std::vector<std::int64_t> saving;  // ItemSaving, in order
+    RunSummary ended;                  // RunEnded
 };
 
 struct ApplyFixture : FormFixture {

@@ -49,12 +49,24 @@ struct JournalFixture : ApplyFixture {
 using Outcome = std::vector<std::pair<std::string, std::string>>;
 
 // Item key and outcome of every line after the header.
+// The item lines' keys and results (the header, the closing line and a continuation's first line
+// name no item).
 inline Outcome Outcomes(const CsvRows& rows) {
     Outcome out;
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        out.emplace_back(rows[i].at(1), rows[i].at(7));
+        if (!rows[i].at(1).empty()) {
+            out.emplace_back(rows[i].at(1), rows[i].at(7));
+        }
     }
     return out;
+}
+
+// How the journal says its run ended: the closing line's text; empty when it has none.
+inline std::string Ending(const CsvRows& rows) {
+    if (rows.size() < 2 || rows.back().size() < 9 || rows.back()[7] != "итог") {
+        return {};
+    }
+    return rows.back()[2];
 }
 
 // Makes `at` a place where no file can be created, even by root: a regular file, or (not on

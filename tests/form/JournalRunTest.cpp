@@ -45,6 +45,7 @@ TEST(FormJournal, EachItemIsOnTheDiskAfterItsCommitAndAFailureIsRecorded) {
     EXPECT_EQ(rows[3][2], "Соль полное");
     EXPECT_EQ(rows[3][8].rfind("EFIBInterBaseError:RatemendForm.qApplyNDS:", 0), 0u) << rows[3][8];
     EXPECT_NE(rows[3][8].find("lock"), std::string::npos);
+    EXPECT_EQ(rm::test::Ending(rows), "Смена ставки НДС прервана ошибкой");
     // The journal says what the database holds.
     EXPECT_EQ(IdsOfRate(f.dbTarget, 20), (Ids{101, 102, 301, 302}));
     // The failure box only: the journal is where it belongs, nothing to tell.
@@ -57,7 +58,8 @@ TEST(FormJournal, EachItemIsOnTheDiskAfterItsCommitAndAFailureIsRecorded) {
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(Outcomes(ReadJournal(f.journal->File())),
               (Outcome{{"103", "изменён"}, {"104", "изменён"}}));
-    EXPECT_EQ(ReadJournal(files[0]).size(), 4u);
+    EXPECT_EQ(ReadJournal(files[0]).size(), 5u);
+    EXPECT_EQ(rm::test::Ending(ReadJournal(f.journal->File())), "Смена ставки НДС завершена");
     EXPECT_FALSE(fs::exists(f.UserLogs()));
 }
 

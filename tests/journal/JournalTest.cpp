@@ -3,6 +3,7 @@
 // the files go. (A record that survives a crash: JournalCrashTest.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -32,20 +33,24 @@ TEST(CsvJournal, FieldsReadBackAsWritten) {
         std::string written;
         std::string readBack;  // what the spreadsheet shows
     };
+    // Every text field is quoted: a reader that guesses "," as a separator too splits nothing.
+    // A line break inside a field reads " / ": each item is one physical line.
     const std::vector<Case> cases = {
-        {"Хлеб ржаной", "Хлеб ржаной", "Хлеб ржаной"},
-        {"", "", ""},
+        {"Хлеб ржаной", "\"Хлеб ржаной\"", "Хлеб ржаной"},
+        {"", "\"\"", ""},
         {"Сок; яблочный", "\"Сок; яблочный\"", "Сок; яблочный"},
+        {"Вода 0,5 л, газ.", "\"Вода 0,5 л, газ.\"", "Вода 0,5 л, газ."},
         {"Печенье \"Юбилейное\"", "\"Печенье \"\"Юбилейное\"\"\"", "Печенье \"Юбилейное\""},
-        {"строка 1\r\nстрока 2", "\"строка 1\r\nстрока 2\"", "строка 1\r\nстрока 2"},
-        {"lock\nconflict", "\"lock\nconflict\"", "lock\nconflict"},
+        {"строка 1\r\nстрока 2", "\"строка 1 / строка 2\"", "строка 1 / строка 2"},
+        {"lock\nconflict\rdeadlock\r\n", "\"lock / conflict / deadlock / \"",
+         "lock / conflict / deadlock / "},
         {"\"", "\"\"\"\"", "\""},
         // Text a spreadsheet would run as a formula is shown as text.
         {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\"", "'=HYPERLINK(\"x\")"},
-        {"-10% скидка", "'-10% скидка", "'-10% скидка"},
-        {"+7 вкусов", "'+7 вкусов", "'+7 вкусов"},
-        {"@SUM", "'@SUM", "'@SUM"},
-        {"Вода 0,5 л -1", "Вода 0,5 л -1", "Вода 0,5 л -1"},
+        {"-10% скидка", "\"'-10% скидка\"", "'-10% скидка"},
+        {"+7 вкусов", "\"'+7 вкусов\"", "'+7 вкусов"},
+        {"@SUM", "\"'@SUM\"", "'@SUM"},
+        {"Вода 0,5 л -1", "\"Вода 0,5 л -1\"", "Вода 0,5 л -1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -68,7 +73,7 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
                       "EFIBInterBaseError:lock conflict\r\n"
                       "deadlock"});
     journal.ItemDone({104, "Сок", ItemOutcome::Unknown, "EFIBInterBaseError:connection lost"});
-    journal.RunEnded();
+    journal.RunEnded({rm::RunEnding::Cancelled});
     EXPECT_TRUE(journal.TakeNotice().text.empty());
 
     const auto files = JournalFiles(dir / "Logs");
@@ -76,15 +81,17 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
     EXPECT_EQ(files[0], journal.File());
     EXPECT_TRUE(std::regex_match(files[0].filename().string(),
                                  std::regex(R"(Ratemend_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.csv)")));
+    const std::string bytes = rm::test::ReadBytes(files[0]);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 6) << "one physical line a record";
     const CsvRows rows = ReadJournal(files[0]);
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0], Header());
     EXPECT_EQ(rows[0].size(), 9u);
     const std::regex time(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
     const std::vector<std::vector<std::string>> expected = {
         {"101", "Хлеб \"Бородинский\"", "изменён", ""},
         {"102", "Вода", "пропущен", ""},
-        {"103", "Соль", "ошибка", "EFIBInterBaseError:lock conflict\r\ndeadlock"},
+        {"103", "Соль", "ошибка", "EFIBInterBaseError:lock conflict / deadlock"},
         {"104", "Сок", "неизвестно", "EFIBInterBaseError:connection lost"},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -96,15 +103,27 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
         EXPECT_EQ((std::vector<std::string>{r[3], r[4], r[5], r[6]}),
                   (std::vector<std::string>{"0", "Без НДС", "20", "НДС 20%; новая"}));
     }
+    // The closing line: no item, how the run ended, the counts of the lines above and the
+    // number of items ticked.
+    const auto& last = rows[5];
+    ASSERT_EQ(last.size(), 9u);
+    EXPECT_TRUE(std::regex_match(last[0], time)) << last[0];
+    EXPECT_EQ(
+        (std::vector<std::string>{last[1], last[2], last[3], last[5], last[7], last[8]}),
+        (std::vector<std::string>{"", "Смена ставки НДС отменена оператором", "0", "20", "итог",
+                                  "изменено: 1, пропущено: 1, с ошибкой: 1, неизвестно: 1, "
+                                  "отмечено для смены: 4"}));
 
     // The next run, even within the same second, gets a file of its own.
     journal.RunStarted({20, "НДС 20%"}, {0, "Без НДС"}, 1);
     journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
-    journal.RunEnded();
+    journal.RunEnded({rm::RunEnding::Completed});
     const auto after = JournalFiles(dir / "Logs");
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(ReadJournal(files[0]).size(), 5u);  // the first file is left as it was
-    EXPECT_EQ(ReadJournal(journal.File()).size(), 2u);
+    EXPECT_EQ(ReadJournal(files[0]).size(), 6u);  // the first file is left as it was
+    const CsvRows second = ReadJournal(journal.File());
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[2][2], "Смена ставки НДС завершена");
 }
 
 // A run in progress in this process: its mark is held, and another journal reading the same
@@ -119,9 +138,9 @@ TEST(CsvJournal, TheMarkOfARunInProgressIsLeftAlone) {
     EXPECT_TRUE(CsvApplyJournal({dir}).ResolveInterrupted().text.empty());
     EXPECT_TRUE(fs::exists(rm::PendingMarkOf(live.File())));
     live.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
-    live.RunEnded();
+    live.RunEnded({});
     EXPECT_FALSE(fs::exists(rm::PendingMarkOf(live.File())));
-    EXPECT_EQ(ReadJournal(live.File()).size(), 2u);
+    EXPECT_EQ(ReadJournal(live.File()).size(), 3u);
 }
 
 TEST(CsvJournal, FoldersAreLogsInTheWorkingDirectoryThenTheUsersOwn) {
