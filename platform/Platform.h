@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rm::platform {
 
@@ -178,5 +179,37 @@ struct LibraryProcedure {
 // gives 126, a missing procedure 127 and any other failure 193, each with the text that a
 // Russian Windows workstation shows for that code (193: the loader's own text).
 LibraryProcedure LoadLibraryProcedure(const std::string& fileName, const char* procedureName);
+
+// ---- Console (the console program)
+
+// The arguments of the program in UTF-8. Windows: the wide command line (argv holds the ANSI
+// code page's text); elsewhere argv as it is.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Standard input, output and error: 0, 1, 2.
+bool IsTerminal(int stream);
+
+// Output to the console in UTF-8. Windows: the console's output code page becomes UTF-8 (and is
+// given back at exit); elsewhere nothing to do.
+void PrepareConsole();
+
+// How the system or the user asked the program to stop.
+enum class StopRequest {
+    None,
+    Interrupt,  // Ctrl+C (SIGINT; Windows: CTRL_C_EVENT, CTRL_BREAK_EVENT)
+    Terminate,  // SIGTERM, SIGHUP, SIGQUIT; Windows: the console closed, log-off, shut-down
+};
+
+// From now on a stop request does not end the program: it is kept until asked for. Call first
+// in main, before any thread starts (POSIX: the signals are held in every thread, including the
+// client library's, whose own handlers then never run).
+void HoldStopRequests();
+
+// The first stop request received so far, or None; never waits. Once a request is seen it stays.
+StopRequest StopRequested();
+
+// One line from standard input, without its line end, in UTF-8. False at the end of the input
+// or when a stop request arrives while waiting.
+bool ReadAnswerLine(std::string& line);
 
 }  // namespace rm::platform

@@ -5,11 +5,15 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
 
+#include <atomic>
 #include <cerrno>
 #include <new>
 #include <system_error>
@@ -251,6 +255,89 @@ LibraryProcedure LoadLibraryProcedure(const std::string& fileName, const char* p
     result.library = library;
     result.procedure = reinterpret_cast<Procedure>(symbol);
     return result;
+}
+
+// ---- Console
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    return {argv, argv + argc};
+}
+
+bool IsTerminal(int stream) {
+    return isatty(stream) == 1;
+}
+
+void PrepareConsole() {}
+
+namespace {
+
+std::atomic<int> gStop{0};  // a StopRequest
+
+sigset_t StopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGQUIT);
+    return set;
+}
+
+}  // namespace
+
+void HoldStopRequests() {
+    const sigset_t set = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+// The held signals wait in the process's pending set; the first one taken decides.
+StopRequest StopRequested() {
+    const sigset_t set = StopSignals();
+    const timespec now{0, 0};
+    siginfo_t info;
+    for (;;) {
+        const int sig = sigtimedwait(&set, &info, &now);
+        if (sig < 0) {
+            break;
+        }
+        const int request = sig == SIGINT ? static_cast<int>(StopRequest::Interrupt)
+                                          : static_cast<int>(StopRequest::Terminate);
+        int none = 0;
+        gStop.compare_exchange_strong(none, request);
+    }
+    return static_cast<StopRequest>(gStop.load());
+}
+
+bool ReadAnswerLine(std::string& line) {
+    line.clear();
+    for (;;) {
+        if (StopRequested() != StopRequest::None) {
+            return false;
+        }
+        pollfd in{0, POLLIN, 0};
+        const int ready = poll(&in, 1, 100);
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        char c = 0;
+        const ssize_t n = read(0, &c, 1);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return !line.empty();
+        }
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            return true;
+        }
+        line += c;
+    }
 }
 
 }  // namespace rm::platform

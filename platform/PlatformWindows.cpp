@@ -7,7 +7,11 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <atomic>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/Platform.h"
 
@@ -248,6 +252,123 @@ LibraryProcedure LoadLibraryProcedure(const std::string& fileName, const char* p
     // Procedure is void (*)(), which any procedure's type may be cast to without a warning.
     result.procedure = reinterpret_cast<Procedure>(procedure);
     return result;
+}
+
+// ---- Console
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+    int n = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (wide == nullptr) {
+        std::vector<std::string> args;
+        for (int i = 0; i < argc; ++i) {
+            args.push_back(AnsiToUtf8(argv[i]));
+        }
+        return args;
+    }
+    std::vector<std::string> args;
+    for (int i = 0; i < n; ++i) {
+        args.push_back(Narrow(wide[i]));
+    }
+    LocalFree(wide);
+    return args;
+}
+
+namespace {
+
+HANDLE StreamHandle(int stream) {
+    return GetStdHandle(stream == 0 ? STD_INPUT_HANDLE
+                                    : (stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
+}
+
+bool IsConsole(HANDLE h) {
+    DWORD mode = 0;
+    return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode) != 0;
+}
+
+UINT gOutputCodePage = 0;
+
+void GiveBackCodePage() {
+    if (gOutputCodePage != 0) {
+        SetConsoleOutputCP(gOutputCodePage);
+    }
+}
+
+std::atomic<int> gStop{0};  // a StopRequest
+HANDLE gStopEvent = nullptr;
+
+BOOL WINAPI OnConsoleControl(DWORD type) {
+    const int request = (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT)
+                            ? static_cast<int>(StopRequest::Interrupt)
+                            : static_cast<int>(StopRequest::Terminate);
+    int none = 0;
+    gStop.compare_exchange_strong(none, request);
+    if (gStopEvent != nullptr) {
+        SetEvent(gStopEvent);
+    }
+    if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT || type == CTRL_SHUTDOWN_EVENT) {
+        // The process ends when this returns: give the item in progress its time.
+        Sleep(5000);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool IsTerminal(int stream) {
+    return IsConsole(StreamHandle(stream));
+}
+
+void PrepareConsole() {
+    if (gOutputCodePage == 0 && (IsTerminal(1) || IsTerminal(2))) {
+        gOutputCodePage = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+        std::atexit(GiveBackCodePage);
+    }
+}
+
+void HoldStopRequests() {
+    if (gStopEvent == nullptr) {
+        gStopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+StopRequest StopRequested() {
+    return static_cast<StopRequest>(gStop.load());
+}
+
+bool ReadAnswerLine(std::string& line) {
+    line.clear();
+    const HANDLE in = StreamHandle(0);
+    if (IsConsole(in)) {
+        wchar_t buffer[256];
+        DWORD read = 0;
+        if (!ReadConsoleW(in, buffer, 255, &read, nullptr) ||
+            StopRequested() != StopRequest::None) {
+            return false;
+        }
+        std::wstring wide(buffer, read);
+        while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r')) {
+            wide.pop_back();
+        }
+        line = Narrow(wide);
+        return true;
+    }
+    for (;;) {
+        char c = 0;
+        DWORD read = 0;
+        if (!ReadFile(in, &c, 1, &read, nullptr) || read == 0) {
+            return !line.empty();
+        }
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            return true;
+        }
+        line += c;
+    }
 }
 
 }  // namespace rm::platform

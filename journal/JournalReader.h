@@ -1,0 +1,39 @@
+// A run's journal file read back: its two rates and the last outcome of each item it names. The
+// console program's undo works from it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "journal/ApplyJournal.h"
+
+namespace rm {
+
+struct JournaledItem {
+    std::int64_t id = 0;
+    std::string name;
+    std::string result;  // "изменён", "пропущен", "ошибка", "неизвестно"
+};
+
+struct JournaledRun {
+    JournalRate source;  // the rate the items had before the run
+    JournalRate target;  // the rate the run moved them to
+    // In the order of their first line; an item named twice has its last outcome.
+    std::vector<JournaledItem> items;
+    bool closed = false;  // the run's closing line is there
+};
+
+// What keeps a file from being read as a run's journal, in the operator's words.
+class JournalReadError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a journal written by CsvApplyJournal (also one of an earlier version, whose fields were
+// quoted only where needed). Throws JournalReadError.
+JournaledRun ReadJournaledRun(const std::filesystem::path& file);
+
+}  // namespace rm
