@@ -1,0 +1,314 @@
+// The console program run as an administrator runs it, on real product databases: what preview
+// shows is what apply moves, undo gives the database back and leaves alone what others changed,
+// several databases at once with one of them out of reach, a stop request mid-run, and command
+// lines it refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "form/Components.h"
+#include "form/Statements.h"
+#include "tests/form/GoodsData.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/CsvRead.h"
+#include "tests/support/HostMachine.h"
+#include "tests/support/RateReads.h"
+#include "tests/support/TestDb.h"
+#include "tests/support/TestFiles.h"
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
+namespace fs = std::filesystem;
+using rm::test::ProgramRun;
+using Ids = std::vector<std::int64_t>;
+
+namespace {
+
+std::string Cli() {
+    return rm::test::LocalPath(RATEMEND_CLI);
+}
+
+// Every item's rate: the whole state a run can change.
+std::map<std::int64_t, std::int64_t> Rates(const std::string& target) {
+    rm::fb::Database db("Test.Database");
+    rm::OpenAsTheWindow(db, target);
+    rm::fb::Transaction tr(db, "Test.Tr", rm::ParamLines(rm::sql::kTrReadParams));
+    rm::fb::Dataset ds(db, tr, "Test.ds", "select \"ItemID\", \"NdsID\" from \"dcItems\"");
+    ds.Open();
+    std::map<std::int64_t, std::int64_t> rates;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        rates[ds.FieldAsInteger("ItemID")] = ds.FieldAsInteger("NdsID");
+    }
+    ds.Close();
+    tr.Rollback();
+    return rates;
+}
+
+// The keys of the item lines of a journal, with their results.
+std::vector<std::pair<std::string, std::string>> Lines(const fs::path& file) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    const auto rows = rm::test::ReadJournal(file);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        if (!rows[i].at(1).empty()) {
+            lines.emplace_back(rows[i][1], rows[i][7]);
+        }
+    }
+    return lines;
+}
+
+Ids MovedIn(const fs::path& file) {
+    Ids ids;
+    for (const auto& [key, result] : Lines(file)) {
+        if (result == "изменён") {
+            ids.push_back(std::stoll(key));
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A working folder and a product database of the window tests' goods (rate 0: 101..105).
+struct Shop {
+    explicit Shop(const std::string& tag, const std::string& extraSql = "") {
+        dir = rm::test::MakeTempDir(tag);
+        const std::string file = dir + (rm::test::kEmbeddedEngine ? "/" : "\\") + "product.fdb";
+        rm::test::CreateProductDb(file, rm::test::GoodsSql() + extraSql);
+        target = rm::test::LocalTarget(file);
+    }
+    ProgramRun Run(std::vector<std::string> args, bool withTarget = true) const {
+        if (withTarget) {
+            args.push_back("--database");
+            args.push_back(target);
+        }
+        return rm::test::RunProgram(Cli(), args, dir);
+    }
+    std::vector<fs::path> Journals() const {
+        return rm::test::JournalFiles(rmtest::PathOf(dir) / "Logs");
+    }
+    std::string dir;
+    std::string target;
+};
+
+std::string Says(const ProgramRun& r) {
+    return "status " + std::to_string(r.status) + "\nout:\n" + r.out + "\nerr:\n" + r.err;
+}
+
+}  // namespace
+
+TEST(Console, CommandLinesItCannotCarryOutGiveUsageAndStatusTwo) {
+    const Shop shop("cli-usage");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;  // in standard error
+    };
+    const std::vector<Case> cases = {
+        {{}, "Не указана команда"},
+        {{"move"}, "Неизвестная команда «move»"},
+        {{"apply", "--from", "0", "--to", "20"}, "либо --all, либо --items"},
+        {{"apply", "--from", "0", "--to", "20", "--all", "--items", "x"}, "либо --all"},
+        {{"apply", "--from", "ноль", "--to", "20", "--all"}, "целое число"},
+        {{"preview", "--from", "0"}, "обе ставки"},
+        {{"preview", "--from", "20", "--to", "20"}, "совпадают"},
+        {{"rates", "--parallel", "0"}, "--parallel"},
+        {{"rates", "--frm", "0"}, "Неизвестный параметр «--frm»"},
+        {{"undo"}, "один файл журнала"},
+        {{"undo", "нет-такого.csv", "--yes"}, "Не удалось открыть журнал"},
+        {{"apply", "--from", "0", "--to", "20", "--items", "нет-такого.txt", "--yes"},
+         "Не удалось открыть список товаров"},
+        // A change is confirmed on a terminal or by --yes: here input is no terminal.
+        {{"apply", "--from", "0", "--to", "20", "--all"}, "не терминал"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = shop.Run(c.args, !c.args.empty());
+        SCOPED_TRACE(Says(r));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.says;
+        EXPECT_NE(r.err.find("--help"), std::string::npos);
+    }
+    // Nothing was changed by any of them, and help is no error.
+    EXPECT_EQ(rm::test::IdsOfRate(shop.target, 20), (Ids{301, 302}));
+    const ProgramRun help = shop.Run({"apply", "--help"}, false);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--items"), std::string::npos);
+}
+
+TEST(Console, PreviewShowsWhatApplyThenMoves) {
+    const Shop shop("cli-preview");
+    // 105 is asked for twice, 301 has the target rate already, 999 does not exist.
+    std::ofstream(rmtest::PathOf(shop.dir) / "items.txt") << "# to move\n103\n101\n105\n105\n301\n999\n";
+    const std::vector<std::string> choice = {"--from", "0", "--to", "20", "--items", "items.txt"};
+
+    std::vector<std::string> args = {"preview", "--csv"};
+    args.insert(args.end(), choice.begin(), choice.end());
+    const ProgramRun preview = shop.Run(args);
+    SCOPED_TRACE(Says(preview));
+    EXPECT_EQ(preview.status, 1) << "two keys are not among the goods of rate 0";
+    const auto rows = rm::test::ParseCsv([&] {
+        std::string crlf;
+        for (char c : preview.out) {
+            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        return crlf;
+    }());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Код товара", "Наименование товара", "Группа"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"101", "Хлеб полное", "Продукты"}));
+    Ids previewed;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        previewed.push_back(std::stoll(rows[i][0]));
+    }
+    EXPECT_EQ(previewed, (Ids{101, 103, 105}));
+    EXPECT_TRUE(shop.Journals().empty()) << "preview writes nothing";
+    EXPECT_EQ(rm::test::IdsOfRate(shop.target, 20), (Ids{301, 302}));
+
+    // preview's CSV is a list of goods as it is.
+    std::ofstream(rmtest::PathOf(shop.dir) / "previewed.csv") << preview.out;
+    args = {"apply", "--yes", "--from", "0", "--to", "20", "--items", "previewed.csv"};
+    const ProgramRun apply = shop.Run(args);
+    SCOPED_TRACE(Says(apply));
+    EXPECT_EQ(apply.status, 0);
+    EXPECT_EQ(rm::test::IdsOfRate(shop.target, 20), (Ids{101, 103, 105, 301, 302}));
+    const auto journals = shop.Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_EQ(MovedIn(journals[0]), previewed);
+    EXPECT_NE(apply.out.find("изменено: 3, пропущено: 0"), std::string::npos);
+}
+
+TEST(Console, ApplyThenUndoGivesTheDatabaseBackAndUndoLeavesOthersChangesAlone) {
+    const Shop shop("cli-undo");
+    const auto before = Rates(shop.target);
+    const ProgramRun apply = shop.Run({"apply", "--from", "0", "--to", "20", "--all", "--yes"});
+    ASSERT_EQ(apply.status, 0) << Says(apply);
+    ASSERT_EQ(rm::test::IdsOfRate(shop.target, 0), Ids{});
+    const fs::path journal = shop.Journals().at(0);
+
+    // Undone as it stands: everything as before.
+    {
+        const ProgramRun undo = shop.Run({"undo", rm::test::HostPath(journal.string()), "--yes"});
+        SCOPED_TRACE(Says(undo));
+        EXPECT_EQ(undo.status, 0);
+        EXPECT_EQ(Rates(shop.target), before);
+        EXPECT_EQ(shop.Journals().size(), 2u) << "the undo has a journal of its own";
+    }
+
+    // Moved again; meanwhile another user moves 102 to rate 10. The journal says 103 in doubt (it
+    // was moved) and names 201 in doubt as well, an item of rate 0 whose commit never landed.
+    ASSERT_EQ(shop.Run({"apply", "--from", "0", "--to", "20", "--all", "--yes"}).status, 0);
+    const fs::path second = shop.Journals().back();
+    rm::test::ExecSql(shop.target, "update \"dcItems\" set \"NdsID\" = 10 where \"ItemID\" = 102");
+    rm::test::ExecSql(shop.target, "update \"dcItems\" set \"NdsID\" = 0 where \"ItemID\" = 201");
+    std::string text = rm::test::ReadBytes(second);
+    const auto at = text.find(";103;");
+    ASSERT_NE(at, std::string::npos);
+    const auto result = text.find("\"изменён\"", at);
+    text.replace(result, std::string("\"изменён\"").size(), "\"неизвестно\"");
+    const auto closing = text.rfind("\r\n", text.size() - 3);
+    text.insert(closing + 2,
+                "\"01.01.2026 00:00:00\";201;\"Молоко полное\";0;\"Без НДС\";20;\"НДС 20%\";"
+                "\"неизвестно\";\"\"\r\n");
+    std::ofstream(second, std::ios::binary | std::ios::trunc) << text;
+
+    const ProgramRun undo = shop.Run({"undo", rm::test::HostPath(second.string()), "--yes"});
+    SCOPED_TRACE(Says(undo));
+    EXPECT_EQ(undo.status, 1) << "102 was skipped";
+    EXPECT_NE(undo.out.find("102 Вода полное"), std::string::npos) << "the skipped item is named";
+    EXPECT_NE(undo.out.find("«Молоко полное» (код 201) с итогом «неизвестно» не была изменена"),
+              std::string::npos);
+    auto expected = before;
+    expected[102] = 10;
+    expected[201] = 0;
+    EXPECT_EQ(Rates(shop.target), expected);
+    const fs::path undoJournal = shop.Journals().back();
+    EXPECT_EQ(MovedIn(undoJournal), (Ids{101, 103, 104, 105}));
+}
+
+TEST(Console, SeveralDatabasesInParallelOneOutOfReach) {
+    const Shop a("cli-many-a");
+    const Shop b("cli-many-b");
+    const Shop c("cli-many-c");
+    // Nothing listens on port 1 of this computer.
+    const std::string unreachable = "localhost/1:/nowhere/product.fdb";
+    std::ofstream(rmtest::PathOf(a.dir) / "shops.txt")
+        << "# three shops\n" << a.target << "\n\n" << unreachable << "\n" << c.target << "\n";
+    (void)b;
+    const ProgramRun r = a.Run(
+        {"apply", "--from", "0", "--to", "20", "--all", "--yes", "--databases", "shops.txt",
+         "--parallel", "2"},
+        false);
+    SCOPED_TRACE(Says(r));
+    EXPECT_EQ(r.status, 3) << "one database could not be reached";
+    for (const Shop* shop : {&a, &c}) {
+        EXPECT_EQ(rm::test::IdsOfRate(shop->target, 20), (Ids{101, 102, 103, 104, 105, 301, 302}));
+    }
+    EXPECT_EQ(rm::test::IdsOfRate(b.target, 20), (Ids{301, 302})) << "not in the list";
+    // One journal for each database reached, and a table with a line for each.
+    const auto journals = a.Journals();
+    ASSERT_EQ(journals.size(), 2u);
+    for (const auto& j : journals) {
+        EXPECT_EQ(MovedIn(j), (Ids{101, 102, 103, 104, 105}));
+    }
+    for (const std::string& t : {a.target, unreachable, c.target}) {
+        EXPECT_NE(r.out.find("== " + t), std::string::npos) << t;
+    }
+    const auto table = r.out.find("База данных");
+    ASSERT_NE(table, std::string::npos);
+    EXPECT_NE(r.out.find("нет соединения", table), std::string::npos);
+    EXPECT_NE(r.out.find("выполнено", table), std::string::npos);
+}
+
+#ifndef _WIN32
+// Ctrl+C and the system's stop end the run after the item in progress: the database, the journal
+// and the summary agree, and the journal says how the run ended.
+TEST(Console, AStopRequestEndsTheRunAfterTheItemInProgress) {
+    struct Case {
+        int sig;
+        const char* ending;
+    };
+    for (const Case c : {Case{SIGINT, "Смена ставки НДС отменена оператором"},
+                         Case{SIGTERM, "Смена ставки НДС остановлена системой (завершение работы)"},
+                         Case{SIGHUP, "Смена ставки НДС остановлена системой (завершение работы)"}}) {
+        SCOPED_TRACE(c.ending);
+        const Shop shop("cli-stop",
+                        "execute block as declare i integer = 1000; begin while (i < 40000) do "
+                        "begin insert into \"dcItems\" (\"ItemID\", \"Name\", \"FullName\", "
+                        "\"NdsID\", \"ItemsGrpID\", \"UnitID\") values (:i, 'x', 'x', 0, 1, 1); "
+                        "i = i + 1; end end");
+        rm::test::RunningProgram program(
+            Cli(), {"apply", "--from", "0", "--to", "20", "--all", "--yes", "--database", shop.target},
+            shop.dir);
+        ASSERT_TRUE(program.Started());
+        // Some items moved, then the request.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const auto journals = shop.Journals();
+            if (!journals.empty() && rm::test::ReadBytes(journals[0]).size() > 4000) {
+                break;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the run did not start";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        program.Signal(c.sig);
+        const ProgramRun r = program.Wait();
+        SCOPED_TRACE(Says(r));
+        EXPECT_EQ(r.status, 1);
+        const fs::path journal = shop.Journals().at(0);
+        const auto rows = rm::test::ReadJournal(journal);
+        EXPECT_EQ(rows.back().at(2), c.ending);
+        Ids moved = rm::test::IdsOfRate(shop.target, 20);
+        moved.erase(std::remove_if(moved.begin(), moved.end(),
+                                   [](std::int64_t id) { return id == 301 || id == 302; }),
+                    moved.end());
+        EXPECT_EQ(MovedIn(journal), moved);
+        EXPECT_GT(moved.size(), 0u);
+        EXPECT_LT(moved.size(), 39005u) << "the run did not stop";
+        EXPECT_NE(r.out.find("изменено: " + std::to_string(moved.size())), std::string::npos);
+        EXPECT_FALSE(fs::exists(fs::path(journal.string() + ".pending")));
+    }
+}
+#endif
