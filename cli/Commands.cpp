@@ -84,8 +84,8 @@ std::string CountsText(const RunSummary& s) {
 }
 
 const RateRow* FindRate(const std::vector<RateRow>& rates, std::int64_t id) {
-    const auto it = std::find_if(rates.begin(), rates.end(),
-                                 [id](const RateRow& r) { return r.id == id; });
+    const auto it =
+        std::find_if(rates.begin(), rates.end(), [id](const RateRow& r) { return r.id == id; });
     return it == rates.end() ? nullptr : &*it;
 }
 
@@ -206,9 +206,8 @@ void Run(ShopDatabase& db, const RunRates& rates, const std::vector<RunItem>& it
     if (!clean) {
         out.status = std::max(out.status, kNotAllDone);
     }
-    out.result = s.ending == RunEnding::Completed && out.status == kAllDone
-                     ? "выполнено"
-                     : EndingText(s.ending);
+    out.result = s.ending == RunEnding::Completed && out.status == kAllDone ? "выполнено"
+                                                                            : EndingText(s.ending);
     if (s.ending == RunEnding::Completed && out.status != kAllDone) {
         out.result = "выполнено, не всё";
     }
@@ -220,7 +219,8 @@ bool Confirmed(const Options& o, Report& report, const std::string& question, bo
     if (o.yes || askedBefore) {
         return true;
     }
-    if (!report.Terminal().Ask(question + "\nВыполнение данной операции не обратимо. Продолжить?")) {
+    if (!report.Terminal().Ask(question +
+                               "\nВыполнение данной операции не обратимо. Продолжить?")) {
         report.Line("Ничего не изменено: ответ не «да».");
         out.status = kNotAllDone;
         out.result = "не подтверждено";
@@ -340,7 +340,7 @@ void Apply(ShopDatabase& db, const Options& o, const Shared& shared, Report& rep
     }
     if (!Confirmed(o, report,
                    texts::FirstConfirmation(rates.source.name, rates.target.name,
-                                                  static_cast<int>(chosen.size())),
+                                            static_cast<int>(chosen.size())),
                    shared.askedBefore, out)) {
         return;
     }
@@ -390,9 +390,8 @@ void Undo(ShopDatabase& db, const Options& o, const Shared& shared, Report& repo
         return;
     }
     if (!Confirmed(o, report,
-                   "Вернуть ставку НДС «" + rates.target.name + "» (вместо «" +
-                       rates.source.name + "») для " + std::to_string(items.size()) +
-                       " позиций товаров",
+                   "Вернуть ставку НДС «" + rates.target.name + "» (вместо «" + rates.source.name +
+                       "») для " + std::to_string(items.size()) + " позиций товаров",
                    shared.askedBefore, out)) {
         return;
     }
@@ -467,7 +466,8 @@ void Table(Console& console, const std::vector<DatabaseResult>& results) {
     for (const auto& r : results) {
         t += Pad(r.target, width) + Pad(r.result, 24);
         if (r.ran) {
-            t += Pad(std::to_string(r.summary.moved), 9) + Pad(std::to_string(r.summary.skipped), 10) +
+            t += Pad(std::to_string(r.summary.moved), 9) +
+                 Pad(std::to_string(r.summary.skipped), 10) +
                  Pad(std::to_string(r.summary.failed), 10) +
                  Pad(std::to_string(r.summary.inDoubt), 12) + r.journal;
         }
@@ -502,8 +502,9 @@ int RunCommand(const Options& o, Console& console) {
     }
     const bool changes = o.command == Command::Apply || o.command == Command::Undo;
     if (changes && !o.yes && !console.CanAsk()) {
-        throw UsageError("Ввод программы не терминал: спросить подтверждение нельзя. Чтобы "
-                         "выполнить без вопроса, добавьте --yes.");
+        throw UsageError(
+            "Ввод программы не терминал: спросить подтверждение нельзя. Чтобы "
+            "выполнить без вопроса, добавьте --yes.");
     }
     if (changes) {
         // An earlier run that ended with its program while an item was being saved.
@@ -515,11 +516,10 @@ int RunCommand(const Options& o, Console& console) {
     }
     const bool many = targets.size() > 1;
     if (changes && many && !o.yes) {
-        const std::string what =
-            o.command == Command::Apply
-                ? "Сменить ставку НДС с кода " + std::to_string(o.from) + " на код " +
-                      std::to_string(o.to)
-                : "Вернуть ставки НДС по журналу " + o.journal;
+        const std::string what = o.command == Command::Apply
+                                     ? "Сменить ставку НДС с кода " + std::to_string(o.from) +
+                                           " на код " + std::to_string(o.to)
+                                     : "Вернуть ставки НДС по журналу " + o.journal;
         if (!console.Ask(what + " в " + std::to_string(targets.size()) +
                          " базах данных (у каждой свой журнал)?\nВыполнение данной операции "
                          "не обратимо. Продолжить?")) {

@@ -81,8 +81,8 @@ std::vector<RateRow> ShopDatabase::Rates(bool counted) {
         const Value& value = list.FieldValue(key);
         r.name = TrimControl(list.FieldAsString("Name"));
         if (!ExactInt64(ViewOf(value), r.id)) {
-            throw EDatabaseError(texts::RateKeyRefused(r.name, ValueAsString(value),
-                                                             IsNull(value)));
+            throw EDatabaseError(
+                texts::RateKeyRefused(r.name, ValueAsString(value), IsNull(value)));
         }
         r.tax = list.FieldAsString("Tax");
         const auto c = counts.find(r.id);
