@@ -7,7 +7,8 @@
 // database, so each does the same work. The window runs on the real Qt window (offscreen); with
 // forced writes off, where the window's own cost shows most, also on a surface without Qt (also
 // with the run journal) and the layer's statement alone. Prints each figure with its goal; fails
-// only when something breaks.
+// only when something breaks. The console program's apply command runs beside them in every
+// round, and, through the server, over four databases one after the other and four at a time.
 //
 // Usage: bench_apply [--mode N]... [HOST/PORT]: only the modes numbered (1 to 4, in the order
 // printed); the server to go through (default: the tests' private server, started for the run).
@@ -19,12 +20,15 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/QtBench.h"
+#include "cli/Commands.h"
 #include "form/Components.h"
 #include "form/RatemendForm.h"
 #include "form/Statements.h"
@@ -189,6 +193,67 @@ class Bench {
         return ms;
     }
 
+    // The console program's apply command, as ratemend-cli runs it (the target from the working
+    // folder's settings file, the goods list of the source rate loaded, the journal, a line an
+    // item to its output), in this process: the program's own start and end are not timed.
+    double ConsoleRun() {
+        const std::string db = FreshCopy();
+        double ms = 0;
+        {
+            WorkingDir wd(fDir + "/cli-" + std::to_string(fCopies), Target(db));
+            std::ostringstream discard;
+            cli::Console console(discard, discard);
+            const auto start = std::chrono::steady_clock::now();
+            Expect(cli::RunCommand(ApplyAll(), console) == cli::kAllDone, "the console's apply");
+            ms = MsSince(start);
+        }
+        Expect(CountOfRate(db, kTargetRate) == kTicked, "goods moved by the console");
+        fs::remove(db);
+        return ms;
+    }
+
+    // The console program over four copies of the database listed in a file, up to `parallel`
+    // at a time.
+    double ConsoleManyRun(int parallel) {
+        const std::string dir = fDir + "/many-" + std::to_string(++fCopies);
+        fs::create_directories(dir);
+        std::vector<std::string> dbs;
+        std::string list;
+        for (int i = 0; i < 4; ++i) {
+            dbs.push_back(FreshCopy());
+            list += Target(dbs.back()) + "\n";
+        }
+        double ms = 0;
+        {
+            WorkingDir wd(dir, Target(dbs[0]));
+            std::ofstream(dir + "/shops.txt") << list;
+            std::ostringstream discard;
+            cli::Console console(discard, discard);
+            cli::Options o = ApplyAll();
+            o.databases = dir + "/shops.txt";
+            o.parallel = parallel;
+            const auto start = std::chrono::steady_clock::now();
+            Expect(cli::RunCommand(o, console) == cli::kAllDone, "the console's apply on four");
+            ms = MsSince(start);
+        }
+        for (const auto& db : dbs) {
+            Expect(CountOfRate(db, kTargetRate) == kTicked, "goods moved by the console");
+            fs::remove(db);
+        }
+        return ms;
+    }
+
+    static cli::Options ApplyAll() {
+        cli::Options o;
+        o.command = cli::Command::Apply;
+        o.hasFrom = o.hasTo = true;
+        o.from = 0;
+        o.to = kTargetRate;
+        o.all = true;
+        o.yes = true;
+        return o;
+    }
+
     // The data-access layer's update statement alone, as the window drives it per item.
     double LayerRun() {
         const std::string db = FreshCopy();
@@ -264,6 +329,8 @@ struct ModeResult {
     double bareMs = 0;
     double windowMs = 0;
     double ratio = 0;  // the median of the rounds' ratios
+    double consoleMs = 0;
+    double consoleRatio = 0;
 };
 
 // One mode: rounds of every kind, the order of the kinds turned round every other round
@@ -282,10 +349,11 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
     std::fflush(stdout);
 
     bench.BareRun();  // warm-up: the engine, the file cache
-    std::vector<double> bare, onQt, alone, layer, built, journaled;
+    std::vector<double> bare, onQt, alone, layer, built, journaled, console;
     std::vector<std::function<void()>> kinds = {
         [&] { bare.push_back(bench.BareRun()); },
         [&] { onQt.push_back(bench.WindowRun(true)); },
+        [&] { console.push_back(bench.ConsoleRun()); },
     };
     if (details) {
         kinds.push_back([&] { alone.push_back(bench.WindowRun(false)); });
@@ -295,23 +363,51 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
     }
     // The bare loop and the window stand side by side in every round: first and second, or
     // last and the one before.
-    std::vector<double> ratios;
+    std::vector<double> ratios, consoleRatios;
     const int runs = details ? kRunsOff : kRunsOn;
     for (int i = 0; i < runs; ++i) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             kinds[i % 2 == 0 ? k : kinds.size() - 1 - k]();
         }
         ratios.push_back(onQt.back() / bare.back());
+        consoleRatios.push_back(console.back() / bare.back());
     }
     ModeResult r;
     r.bareMs = Median(bare);
     r.windowMs = Median(onQt);
     r.ratio = Median(ratios);
+    r.consoleMs = Median(console);
+    r.consoleRatio = Median(consoleRatios);
     std::printf(
         "apply %d ticked items: window %s ms, bare loop (start, execute, commit) %s ms "
         "(medians); ratio %s, the median of the rounds' (goal %s): %s\n",
         kTicked, Fixed(r.windowMs).c_str(), Fixed(r.bareMs).c_str(), Fixed(r.ratio, 2).c_str(),
         mode.goal, Verdict(r.ratio, mode.goal).c_str());
+    std::printf(
+        "apply %d items through the console program: %s ms, ratio to the bare loop %s, the "
+        "median of the rounds' (goal <= 1.05): %s; rounds %s\n",
+        kTicked, Fixed(r.consoleMs).c_str(), Fixed(r.consoleRatio, 2).c_str(),
+        Verdict(r.consoleRatio, "<= 1.05").c_str(), List(consoleRatios).c_str());
+    if (mode.server && details) {
+        // Four databases on one server: the console program one after the other, then four at
+        // a time; rounds in turned order.
+        std::vector<double> one, four;
+        for (int i = 0; i < 3; ++i) {
+            if (i % 2 == 0) {
+                one.push_back(bench.ConsoleManyRun(1));
+                four.push_back(bench.ConsoleManyRun(4));
+            } else {
+                four.push_back(bench.ConsoleManyRun(4));
+                one.push_back(bench.ConsoleManyRun(1));
+            }
+        }
+        const double ratio = Median(four) / Median(one);
+        std::printf(
+            "console over four databases on the server: --parallel 4 %s ms, one after the other "
+            "%s ms (medians of 3); ratio %s (goal < 1): %s\n",
+            Fixed(Median(four)).c_str(), Fixed(Median(one)).c_str(), Fixed(ratio, 2).c_str(),
+            ratio < 1 ? "met" : "NOT met");
+    }
     std::printf("per item: bare loop %s us, window %s us\n",
                 Fixed(r.bareMs * 1000 / kTicked).c_str(),
                 Fixed(r.windowMs * 1000 / kTicked).c_str());
@@ -372,6 +468,15 @@ int Run(const std::string& named, const std::vector<Mode>& modes) {
                     Fixed(results[m].bareMs / 1000, 2).c_str(),
                     Fixed(results[m].windowMs / 1000, 2).c_str(), Fixed(ratio, 2).c_str(),
                     modes[m].goal, Verdict(ratio, modes[m].goal).c_str());
+    }
+    std::printf("\n-- apply %d items: the console program against the bare loop --\n", kTicked);
+    std::printf("| mode | bare | console | ratio | goal |\n|---|---|---|---|---|\n");
+    for (std::size_t m = 0; m < modes.size(); ++m) {
+        const double ratio = results[m].consoleRatio;
+        std::printf("| %s | %s s | %s s | %s | <= 1.05: %s |\n", modes[m].name,
+                    Fixed(results[m].bareMs / 1000, 2).c_str(),
+                    Fixed(results[m].consoleMs / 1000, 2).c_str(), Fixed(ratio, 2).c_str(),
+                    Verdict(ratio, "<= 1.05").c_str());
     }
     return 0;
 }
