@@ -145,7 +145,9 @@ for i, row in enumerate(sheet):
         elif len(want) > 7 and cell(8) != want[7]:
             problems.append(f"{label}: column 8 is {cell(8)!r}, the file says {want[7]!r}")
     elif cell(2) == "":
-        print(f"  {label}: a note: {cell(3)!r}" + ("" if n <= COLUMNS else f", {n} columns"))
+        what = "the closing line" if cell(8) == "итог" else "a note"
+        print(f"  {label}: {what}: {cell(3)!r} {cell(9)!r}" +
+              ("" if n <= COLUMNS else f", {n} columns"))
         if n > COLUMNS:
             problems.append(f"{label}: {n} columns, not at most {COLUMNS}: {row[:n]}")
     else:
