@@ -132,11 +132,13 @@ QIcon SelInvertIcon() {
 }
 
 // A price tag carrying a percent sign, with a green tick: goods, a rate, a change made.
-QImage AppIconImage() {
-    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+QImage AppIconImage(int size) {
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
+    const QTransform scale = QTransform::fromScale(size / 32.0, size / 32.0);
+    p.setTransform(scale);
 
     // The tag: a rounded body with a pointed left end and a hole.
     QPainterPath tag;
@@ -152,7 +154,8 @@ QImage AppIconImage() {
     hole.addEllipse(QPointF(8.5, 14), 2, 2);
     p.setPen(QPen(QColor(120, 80, 10), 1.2));
     p.setBrush(QColor(250, 200, 60));
-    p.drawPath(tag.subtracted(hole));
+    // Cut at the drawn size: the cut turns curves into lines, fine enough only there.
+    p.drawPath(scale.inverted().map(scale.map(tag).subtracted(scale.map(hole))));
 
     // The percent sign.
     p.setPen(QPen(QColor(170, 20, 20), 2.0, Qt::SolidLine, Qt::RoundCap));

@@ -35,8 +35,9 @@ QIcon SelAllIcon();
 QIcon SelEmptyIcon();
 QIcon SelInvertIcon();
 
-// The 32 x 32 application icon.
-QImage AppIconImage();
+// The application icon, drawn on a 32 x 32 design and scaled as a drawing to size x size pixels
+// (the desktop's sizes, 16 to 256).
+QImage AppIconImage(int size = 32);
 QIcon AppIcon();
 
 }  // namespace rm

@@ -9,6 +9,7 @@ PKGS=(
   libgtest-dev googletest
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra desktop-file-utils
+  lintian file
   clang libclang-rt-14-dev clang-format
 )
 
