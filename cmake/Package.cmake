@@ -1,5 +1,5 @@
-# The Debian package (scripts/package.sh): the program, its desktop entry and icons (app/), its
-# copyright file and changelog (cmake/debian/). The Qt libraries it links are found by
+# The Debian package (scripts/package.sh): the window program and the console program, the desktop
+# entry and icons (app/), the copyright file, changelog and manual pages (cmake/debian/). The Qt libraries it links are found by
 # dpkg-shlibdeps; the Firebird client library and the embedded engine (for a database named by a
 # local path) are loaded at run time and so named here, as is the package of Qt's Russian texts.
 # A file picked with "..." is opened through the Firebird server of this computer: the server is
@@ -35,7 +35,7 @@ set(CPACK_STRIP_FILES ON)
 find_program(RATEMEND_GZIP gzip REQUIRED)
 set(RM_DEB_DOCS ${CMAKE_BINARY_DIR}/debian)
 set(RM_DEB_COMPRESSED)
-foreach(doc changelog Ratemend.1)
+foreach(doc changelog Ratemend.1 ratemend-cli.1)
   add_custom_command(OUTPUT ${RM_DEB_DOCS}/${doc}.gz
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${RM_DEB_DOCS}
                      COMMAND ${RATEMEND_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/cmake/debian/${doc}
@@ -47,6 +47,6 @@ endforeach()
 add_custom_target(deb_docs ALL DEPENDS ${RM_DEB_COMPRESSED})
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian/copyright ${RM_DEB_DOCS}/changelog.gz
         DESTINATION share/doc/ratemend)
-install(FILES ${RM_DEB_DOCS}/Ratemend.1.gz DESTINATION share/man/man1)
+install(FILES ${RM_DEB_DOCS}/Ratemend.1.gz ${RM_DEB_DOCS}/ratemend-cli.1.gz DESTINATION share/man/man1)
 
 include(CPack)

@@ -3,7 +3,8 @@
 # current user, the installed program started from its Start-menu folder's target as the operator
 # starts it (its boxes, then its window: the program test of the cross build, pointed at the
 # installed program), then uninstalled silently, leaving nothing behind. Needs a machine that runs
-# 32-bit programs (the installer is one); elsewhere it says so and passes.
+# 32-bit programs (the installer is one); elsewhere it says so and passes. The console program
+# installed beside the window's is asked for its help.
 #   scripts/test-installer-windows.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,6 +34,13 @@ say "installed in ${dir#"$drive_c"/}"
 [ -f "$dir/Uninstall.exe" ] || { say "no uninstaller" >&2; exit 1; }
 shortcut=$(find "$drive_c" -name "Изменение ставки НДС для товаров.lnk" 2>/dev/null | head -1)
 [ -n "$shortcut" ] || { say "no Start-menu shortcut" >&2; exit 1; }
+
+# The console program beside it answers for itself.
+[ -f "$dir/ratemend-cli.exe" ] || { say "no ratemend-cli.exe beside Ratemend.exe" >&2; exit 1; }
+cli="C:${dir#"$drive_c"}/ratemend-cli.exe"
+help=$(run wine "${cli//\//\\}" --help 2>/dev/null | tr -d '\r') ||
+  { say "ratemend-cli.exe --help failed" >&2; exit 1; }
+case "$help" in *"ratemend-cli apply"*) ;; *) say "ratemend-cli.exe --help printed: $help" >&2; exit 1 ;; esac
 
 # The installed program, started where it was installed.
 windows_exe="C:${exe#"$drive_c"}"

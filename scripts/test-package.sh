@@ -49,10 +49,10 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$
 
 # What an operator's desktop needs of it, and Debian's documents. A program added to the package
 # joins the first line.
-for f in /usr/bin/Ratemend \
+for f in /usr/bin/Ratemend /usr/bin/ratemend-cli \
          /usr/share/applications/ratemend.desktop \
          /usr/share/doc/ratemend/copyright /usr/share/doc/ratemend/changelog.gz \
-         /usr/share/man/man1/Ratemend.1.gz; do
+         /usr/share/man/man1/Ratemend.1.gz /usr/share/man/man1/ratemend-cli.1.gz; do
     [ -f "$f" ] || fail "$f is not installed"
 done
 desktop-file-validate /usr/share/applications/ratemend.desktop || fail "desktop entry not valid"
@@ -105,5 +105,13 @@ fi
 wait "$pid" || status=$?
 pid=""
 [ "$status" = 0 ] || fail "the program ended on SIGTERM with status $status"
+# The installed console program on the same demo database: its rates, and a preview that writes
+# nothing.
+rates=$(/usr/bin/ratemend-cli rates) || fail "ratemend-cli rates failed"
+grep -q "Без НДС" <<<"$rates" || fail "ratemend-cli rates printed: $rates"
+/usr/bin/ratemend-cli preview --from 0 --to 20 --csv | head -1 | grep -q "^Код товара;" ||
+    fail "ratemend-cli preview printed no goods"
+[ ! -e Logs ] || fail "ratemend-cli preview wrote a journal"
 echo "package check: lintian without errors; installed with its icons and documents;" \
-    "started offscreen, attached to the demo database, ended on SIGTERM"
+    "started offscreen, attached to the demo database, ended on SIGTERM; the console program" \
+    "listed the rates and previewed a change"
