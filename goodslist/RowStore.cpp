@@ -64,7 +64,7 @@ ValueView StoreColumn::Get(std::size_t row) const {
             }
             return fFloats[row];
         case Kind::Text: {
-            const std::uint32_t ref = fRefs[row];
+            const std::uint32_t ref = fRefsImplicit ? static_cast<std::uint32_t>(row) : fRefs[row];
             if (ref == kNoText) {
                 return {};
             }
@@ -111,9 +111,17 @@ void StoreColumn::AppendEach(const ValueView& v, bool null) {
         case Kind::Float:
             fFloats.push_back(null ? 0.0 : std::get<double>(v));
             break;
-        case Kind::Text:
-            fRefs.push_back(null ? kNoText : Intern(std::get<std::string_view>(v)));
+        case Kind::Text: {
+            const std::uint32_t ref = null ? kNoText : Intern(std::get<std::string_view>(v));
+            if (fRefsImplicit) {
+                if (ref == row) {
+                    return;
+                }
+                MaterializeRefs(row);
+            }
+            fRefs.push_back(ref);
             return;
+        }
         case Kind::Boxed:
             fBoxed.push_back(ValueOf(v));
             return;
@@ -168,6 +176,7 @@ void StoreColumn::Materialize() {
             fInts.clear();
             fFloats.clear();
             fRefs.clear();
+            fRefsImplicit = true;
             fNulls.clear();
             throw;
         }
@@ -193,8 +202,12 @@ void StoreColumn::FillUniform(std::size_t rows) {
             break;
         }
         case Kind::Text: {
+            if (!null && rows == 1 && fUniformText == 0) {
+                return;  // row 0 holds entry 0: its own number
+            }
             std::uint32_t* p = fRefs.Extend(rows);
             std::fill(p, p + rows, null ? kNoText : fUniformText);
+            fRefsImplicit = false;
             return;
         }
         case Kind::Boxed:
@@ -234,6 +247,9 @@ void StoreColumn::Set(std::size_t row, const ValueView& v) {
         case Kind::Text:
             // The former text stays in the block: only ticks are written in practice, and a
             // reload starts every column afresh.
+            if (fRefsImplicit) {
+                MaterializeRefs(fRows);
+            }
             fRefs[row] = null ? kNoText : Intern(std::get<std::string_view>(v));
             break;
         case Kind::Boxed:
@@ -265,6 +281,7 @@ void StoreColumn::Clear() {
     }
     fKind = fBaseKind;
     fRows = 0;
+    fRefsImplicit = true;
     fInterning = true;
     fLastEntry = kNoText;
     fUniform = true;
@@ -277,6 +294,7 @@ void StoreColumn::ReleaseTyped() {
     fFloats.release();
     fNulls.release();
     fRefs.release();
+    fRefsImplicit = true;
     fChars.release();
     fStarts.release();
     fIntern.release();
@@ -299,7 +317,9 @@ void StoreColumn::Truncate(std::size_t rows) {
             fFloats.resize(rows);
             break;
         case Kind::Text:
-            fRefs.resize(rows);
+            if (!fRefsImplicit) {
+                fRefs.resize(rows);
+            }
             break;
         case Kind::Boxed:
             fBoxed.resize(rows);

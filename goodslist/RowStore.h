@@ -186,19 +186,24 @@ class StoreColumn {
     void PutNull(std::size_t row, bool null);
     // Texts.
     std::string_view TextOf(std::uint32_t entry) const;
+    // Writes the entries of the first `rows` rows out (each its own number) and keeps them so.
+    void MaterializeRefs(std::size_t rows);
     std::uint32_t Intern(std::string_view text);
     void InternTableGrow();
 
     Kind fKind;
     Kind fBaseKind;  // the field type's kind, taken again by Clear
     std::size_t fRows = 0;
-    unsigned fWidth = 1;              // bytes per integer: 1, 2, 4 or 8
-    PodArray<unsigned char> fInts;    // fRows * fWidth bytes, little-endian as the machine's
-    PodArray<double> fFloats;         // one per row
-    PodArray<std::uint64_t> fNulls;   // bits; empty while the column has no empty value
-    PodArray<std::uint32_t> fRefs;    // text entry per row, kNoText for an empty value
+    unsigned fWidth = 1;             // bytes per integer: 1, 2, 4 or 8
+    PodArray<unsigned char> fInts;   // fRows * fWidth bytes, little-endian as the machine's
+    PodArray<double> fFloats;        // one per row
+    PodArray<std::uint64_t> fNulls;  // bits; empty while the column has no empty value
+    PodArray<std::uint32_t> fRefs;   // text entry per row, kNoText for an empty value
+    // While every row's entry is the row's own number (a column of names of their own: each row
+    // brought a new text), fRefs stays empty and row r reads entry r.
+    bool fRefsImplicit = true;
     PodArray<char> fChars;            // the texts, end to end
-    PodArray<std::uint64_t> fStarts;  // entry e is fChars[fStarts[e], fStarts[e + 1])
+    PodArray<std::uint32_t> fStarts;  // entry e is fChars[fStarts[e], fStarts[e + 1])
     // Open addressing over entries while a column repeats its texts; dropped as soon as it
     // proves to hold mostly distinct texts (a goods name), where keeping it would only cost.
     PodArray<std::uint32_t> fIntern;

@@ -64,8 +64,16 @@ void StoreColumn::PutNull(std::size_t row, bool null) {
 // --- texts ---
 
 std::string_view StoreColumn::TextOf(std::uint32_t entry) const {
-    const std::uint64_t begin = fStarts[entry];
+    const std::uint32_t begin = fStarts[entry];
     return std::string_view(fChars.data() + begin, fStarts[entry + 1] - begin);
+}
+
+void StoreColumn::MaterializeRefs(std::size_t rows) {
+    std::uint32_t* p = fRefs.Extend(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        p[r] = static_cast<std::uint32_t>(r);
+    }
+    fRefsImplicit = false;
 }
 
 std::uint32_t StoreColumn::Intern(std::string_view text) {
@@ -96,9 +104,13 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     if (entries >= kNoText) {
         throw std::length_error("Too many texts in one column of the goods list");
     }
+    // Entries start at 32-bit offsets: a column's texts take less than 4 GiB.
+    if (text.size() > 0xFFFFFFFFu - fChars.size()) {
+        throw std::length_error("Too much text in one column of the goods list");
+    }
     const auto entry = static_cast<std::uint32_t>(entries);
     fChars.append(text.data(), text.size());
-    fStarts.push_back(fChars.size());
+    fStarts.push_back(static_cast<std::uint32_t>(fChars.size()));
     if (fInterning) {
         fIntern[slot] = entry;
         const std::size_t count = entries + 1;
