@@ -236,6 +236,15 @@ TEST(Termination, TheProgramEndsCleanlyWhenTheSystemAsks) {
         bool markLeft = true;
         EXPECT_EQ(JournaledMoves(dir, markLeft), c.moved);
         EXPECT_FALSE(markLeft);
+        if (!c.moved.empty()) {
+            // The run's journal ends saying who stopped it.
+            const auto files = rm::test::JournalFiles(dir + "/Logs");
+            ASSERT_EQ(files.size(), 1u);
+            const auto rows = rm::test::ReadJournal(files[0]);
+            EXPECT_EQ(rows.back().at(7), "итог");
+            EXPECT_EQ(rows.back().at(2),
+                      "Смена ставки НДС остановлена системой (завершение работы)");
+        }
         fs::remove_all(dir);
     }
 }
