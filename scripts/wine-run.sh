@@ -29,8 +29,21 @@ init() {
   mkdir -p "$dir"
   mkdir -p "$LOCPATH"
   localedef -i ru_RU -f UTF-8 "$LOCPATH/ru_RU.UTF-8"
-  "${russian[@]}" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-  wineserver -w
+  # The very first start of Wine on a machine has been seen to fail (status 53) where the next
+  # succeeds: one more try on a fresh prefix, with Wine's own words shown if that fails too.
+  local try
+  for try in 1 2; do
+    if "${russian[@]}" /usr/lib/wine/wine64 wineboot -i >"$dir/wineboot.log" 2>&1; then
+      wineserver -w
+      return 0
+    fi
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  done
+  echo "wine-run.sh: wineboot failed twice; its output:" >&2
+  cat "$dir/wineboot.log" >&2
+  return 1
 }
 
 if [ "${1:-}" = "--init" ]; then
