@@ -141,7 +141,8 @@ TEST(Console, CommandLinesItCannotCarryOutGiveUsageAndStatusTwo) {
 TEST(Console, PreviewShowsWhatApplyThenMoves) {
     const Shop shop("cli-preview");
     // 105 is asked for twice, 301 has the target rate already, 999 does not exist.
-    std::ofstream(rmtest::PathOf(shop.dir) / "items.txt") << "# to move\n103\n101\n105\n105\n301\n999\n";
+    std::ofstream(rmtest::PathOf(shop.dir) / "items.txt")
+        << "# to move\n103\n101\n105\n105\n301\n999\n";
     const std::vector<std::string> choice = {"--from", "0", "--to", "20", "--items", "items.txt"};
 
     std::vector<std::string> args = {"preview", "--csv"};
@@ -150,9 +151,12 @@ TEST(Console, PreviewShowsWhatApplyThenMoves) {
     SCOPED_TRACE(Says(preview));
     EXPECT_EQ(preview.status, 1) << "two keys are not among the goods of rate 0";
     const auto rows = rm::test::ParseCsv([&] {
+        // Lines end as the system ends them (CR LF on Windows); read as the journal is.
         std::string crlf;
         for (char c : preview.out) {
-            crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            if (c != '\r') {
+                crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            }
         }
         return crlf;
     }());
@@ -234,13 +238,14 @@ TEST(Console, SeveralDatabasesInParallelOneOutOfReach) {
     const Shop c("cli-many-c");
     // Nothing listens on port 1 of this computer.
     const std::string unreachable = "localhost/1:/nowhere/product.fdb";
-    std::ofstream(rmtest::PathOf(a.dir) / "shops.txt")
-        << "# three shops\n" << a.target << "\n\n" << unreachable << "\n" << c.target << "\n";
+    std::ofstream(rmtest::PathOf(a.dir) / "shops.txt") << "# three shops\n"
+                                                       << a.target << "\n\n"
+                                                       << unreachable << "\n"
+                                                       << c.target << "\n";
     (void)b;
-    const ProgramRun r = a.Run(
-        {"apply", "--from", "0", "--to", "20", "--all", "--yes", "--databases", "shops.txt",
-         "--parallel", "2"},
-        false);
+    const ProgramRun r = a.Run({"apply", "--from", "0", "--to", "20", "--all", "--yes",
+                                "--databases", "shops.txt", "--parallel", "2"},
+                               false);
     SCOPED_TRACE(Says(r));
     EXPECT_EQ(r.status, 3) << "one database could not be reached";
     for (const Shop* shop : {&a, &c}) {
@@ -270,9 +275,10 @@ TEST(Console, AStopRequestEndsTheRunAfterTheItemInProgress) {
         int sig;
         const char* ending;
     };
-    for (const Case c : {Case{SIGINT, "Смена ставки НДС отменена оператором"},
-                         Case{SIGTERM, "Смена ставки НДС остановлена системой (завершение работы)"},
-                         Case{SIGHUP, "Смена ставки НДС остановлена системой (завершение работы)"}}) {
+    for (const Case c :
+         {Case{SIGINT, "Смена ставки НДС отменена оператором"},
+          Case{SIGTERM, "Смена ставки НДС остановлена системой (завершение работы)"},
+          Case{SIGHUP, "Смена ставки НДС остановлена системой (завершение работы)"}}) {
         SCOPED_TRACE(c.ending);
         const Shop shop("cli-stop",
                         "execute block as declare i integer = 1000; begin while (i < 40000) do "
@@ -280,7 +286,8 @@ TEST(Console, AStopRequestEndsTheRunAfterTheItemInProgress) {
                         "\"NdsID\", \"ItemsGrpID\", \"UnitID\") values (:i, 'x', 'x', 0, 1, 1); "
                         "i = i + 1; end end");
         rm::test::RunningProgram program(
-            Cli(), {"apply", "--from", "0", "--to", "20", "--all", "--yes", "--database", shop.target},
+            Cli(),
+            {"apply", "--from", "0", "--to", "20", "--all", "--yes", "--database", shop.target},
             shop.dir);
         ASSERT_TRUE(program.Started());
         // Some items moved, then the request.

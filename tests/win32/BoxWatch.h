@@ -37,6 +37,17 @@ inline std::string WindowText(HWND h) {
     return platform::Narrow(buf);
 }
 
+// The text of a control of another process: GetWindowText reads only captions across
+// processes, the control itself answers WM_GETTEXT.
+inline std::string ControlText(HWND h) {
+    const auto length = static_cast<std::size_t>(SendMessageW(h, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring buf(length + 1, L'\0');
+    const auto n = SendMessageW(h, WM_GETTEXT, static_cast<WPARAM>(buf.size()),
+                                reinterpret_cast<LPARAM>(buf.data()));
+    buf.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return platform::Narrow(buf);
+}
+
 inline std::string ClassOf(HWND h) {
     wchar_t cls[64] = {};
     GetClassNameW(h, cls, 64);
