@@ -21,8 +21,15 @@ TRatemendForm::TRatemendForm(IWindowSurface& surface, std::string appTitle)
                          "Name"),
       fSurface(surface),
       fAppTitle(std::move(appTitle)) {
-    // The goods query is read once, front to back, into the goods list.
+    // The goods query is read once, front to back, into the goods list. The list keeps the values
+    // the window reads (the grid's columns, the key and the name a run takes): the query's other
+    // columns (the short name, the keys of group, rate and unit, the tax) would only take memory.
     fData.dsListItems.SetUnidirectional(true);
+    std::vector<std::string> kept = {"ItemID", "FullName"};
+    for (const design::Column& c : design::GridColumns()) {
+        kept.emplace_back(c.field);
+    }
+    MemTableData.KeepValuesOf(std::move(kept));
     cblNDSSelectSource.OnChange = [this] { cblNDSSelectSourceChange(); };
 }
 

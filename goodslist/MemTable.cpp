@@ -3,6 +3,7 @@
 // rows in RowStore, the filter text's reading in FilterText.
 #include "goodslist/MemTable.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "goodslist/FilterText.h"
@@ -67,6 +68,9 @@ int MemTable::FieldIndexOrThrow(const std::string& name) const {
     if (index < 0) {
         ThrowError("Field '" + name + "' not found");
     }
+    if (fKept[static_cast<std::size_t>(index)] == 0) {
+        ThrowError("Field '" + name + "' has no values kept in the list");
+    }
     return index;
 }
 
@@ -116,6 +120,15 @@ void MemTable::CreateFields(const std::vector<FieldDef>& fields) {
         }
     }
     fFields = fields;
+    fKept.assign(fFields.size(), 1);
+    fDropsValues = false;
+    if (!fKeepNames.empty()) {
+        for (std::size_t i = 0; i < fFields.size(); ++i) {
+            fKept[i] = std::find(fKeepNames.begin(), fKeepNames.end(), fFields[i].name) !=
+                       fKeepNames.end();
+            fDropsValues = fDropsValues || fKept[i] == 0;
+        }
+    }
     fRows.Reset(fFields);
     fEditBuffer.assign(fFields.size(), Value{});
     fEditSet.assign(fFields.size(), 0);
@@ -157,7 +170,18 @@ void MemTable::AppendViews(const std::vector<ValueView>& values) {
                    std::to_string(fFields.size()) + " fields");
     }
     PostPending();
-    fRows.Append(values.data());
+    if (fDropsValues) {
+        // A column that keeps no values stays empty in every row: it costs nothing a row.
+        fKeptRow.assign(values.begin(), values.end());
+        for (std::size_t i = 0; i < fKept.size(); ++i) {
+            if (fKept[i] == 0) {
+                fKeptRow[i] = ValueView{};
+            }
+        }
+        fRows.Append(fKeptRow.data());
+    } else {
+        fRows.Append(values.data());
+    }
     AppendStored();
 }
 

@@ -39,6 +39,11 @@ class MemTable {
     // unique: the dataset already turns a repeated alias into NdsID1, NdsID2, ...
     void CreateFields(const std::vector<FieldDef>& fields);
     void Open();  // opens the table, empty; does nothing when already open
+    // The fields whose values the rows keep (empty: all of them), applied from the next
+    // CreateFields on. Every field stays in the structure; the values of the others are not
+    // kept, so that a list of a million rows holds no column nobody reads. Such a field read or
+    // written by name throws EDatabaseError; a view reads its cells as empty.
+    void KeepValuesOf(std::vector<std::string> names) { fKeepNames = std::move(names); }
     const std::vector<FieldDef>& Fields() const { return fFields; }
     // -1 when absent. An exact match wins; otherwise the first name equal ignoring ASCII case.
     int FieldIndex(const std::string& name) const;
@@ -140,7 +145,11 @@ class MemTable {
     std::string fName;
     bool fActive = false;
     std::vector<FieldDef> fFields;
-    RowStore fRows;  // every row, in load order
+    std::vector<std::string> fKeepNames;  // KeepValuesOf; empty: every field
+    std::vector<unsigned char> fKept;     // per field: its values are kept
+    bool fDropsValues = false;            // some field's values are not kept
+    std::vector<ValueView> fKeptRow;      // a row being appended, others' values taken out
+    RowStore fRows;                       // every row, in load order
     // Indexes into fRows of the rows that pass the filter; empty while every row is shown.
     std::vector<int> fShown;
     std::string fFilter;

@@ -63,13 +63,14 @@ ValueView StoreColumn::Get(std::size_t row) const {
                 return {};
             }
             return fFloats[row];
-        case Kind::Text: {
-            const std::uint32_t ref = fRefsImplicit ? static_cast<std::uint32_t>(row) : fRefs[row];
-            if (ref == kNoText) {
+        case Kind::Text:
+            if (fRefsImplicit) {
+                return TextOf(static_cast<std::uint32_t>(row));
+            }
+            if (NullAt(row)) {
                 return {};
             }
-            return TextOf(ref);
-        }
+            return TextOf(static_cast<std::uint32_t>(IntAt(row)));
         case Kind::Boxed:
             return ViewOf(fBoxed[row]);
     }
@@ -99,8 +100,20 @@ void StoreColumn::Append(const ValueView& v) {
 void StoreColumn::AppendEach(const ValueView& v, bool null) {
     const std::size_t row = fRows;
     switch (fKind) {
+        case Kind::Text:
         case Kind::Integer: {
-            const std::int64_t x = null ? 0 : std::get<std::int64_t>(v);
+            std::int64_t x = 0;
+            if (fKind == Kind::Integer) {
+                x = null ? 0 : std::get<std::int64_t>(v);
+            } else if (!null) {
+                x = Intern(std::get<std::string_view>(v));
+            }
+            if (fKind == Kind::Text && fRefsImplicit) {
+                if (!null && x == static_cast<std::int64_t>(row)) {
+                    return;
+                }
+                MaterializeRefs(row);
+            }
             const unsigned width = WidthFor(x);
             if (width > fWidth) {
                 Widen(width);
@@ -111,17 +124,6 @@ void StoreColumn::AppendEach(const ValueView& v, bool null) {
         case Kind::Float:
             fFloats.push_back(null ? 0.0 : std::get<double>(v));
             break;
-        case Kind::Text: {
-            const std::uint32_t ref = null ? kNoText : Intern(std::get<std::string_view>(v));
-            if (fRefsImplicit) {
-                if (ref == row) {
-                    return;
-                }
-                MaterializeRefs(row);
-            }
-            fRefs.push_back(ref);
-            return;
-        }
         case Kind::Boxed:
             fBoxed.push_back(ValueOf(v));
             return;
@@ -175,7 +177,6 @@ void StoreColumn::Materialize() {
         } catch (...) {
             fInts.clear();
             fFloats.clear();
-            fRefs.clear();
             fRefsImplicit = true;
             fNulls.clear();
             throw;
@@ -186,9 +187,16 @@ void StoreColumn::Materialize() {
 
 void StoreColumn::FillUniform(std::size_t rows) {
     const bool null = fUniformNull;
+    if (fKind == Kind::Text && !null && rows == 1 && fUniformText == 0) {
+        return;  // row 0 holds entry 0: its own number
+    }
     switch (fKind) {
+        case Kind::Text:
         case Kind::Integer: {
-            const std::int64_t x = null ? 0 : fUniformInt;
+            if (fKind == Kind::Text) {
+                fRefsImplicit = false;
+            }
+            const std::int64_t x = null ? 0 : (fKind == Kind::Text ? fUniformText : fUniformInt);
             fWidth = std::max(fWidth, WidthFor(x));
             unsigned char* p = fInts.Extend(rows * fWidth);
             for (std::size_t r = 0; r < rows; ++r) {
@@ -200,15 +208,6 @@ void StoreColumn::FillUniform(std::size_t rows) {
             double* p = fFloats.Extend(rows);
             std::fill(p, p + rows, null ? 0.0 : fUniformFloat);
             break;
-        }
-        case Kind::Text: {
-            if (!null && rows == 1 && fUniformText == 0) {
-                return;  // row 0 holds entry 0: its own number
-            }
-            std::uint32_t* p = fRefs.Extend(rows);
-            std::fill(p, p + rows, null ? kNoText : fUniformText);
-            fRefsImplicit = false;
-            return;
         }
         case Kind::Boxed:
             return;
@@ -250,7 +249,8 @@ void StoreColumn::Set(std::size_t row, const ValueView& v) {
             if (fRefsImplicit) {
                 MaterializeRefs(fRows);
             }
-            fRefs[row] = null ? kNoText : Intern(std::get<std::string_view>(v));
+            PutInt(row, null ? 0 : Intern(std::get<std::string_view>(v)));
+            PutNull(row, null);
             break;
         case Kind::Boxed:
             fBoxed[row] = ValueOf(v);
@@ -272,7 +272,6 @@ void StoreColumn::Clear() {
         fInts.ClearKeepingUsed();
         fFloats.ClearKeepingUsed();
         fNulls.ClearKeepingUsed();
-        fRefs.ClearKeepingUsed();
         fChars.ClearKeepingUsed();
         fStarts.ClearKeepingUsed();
         if (fInterning && !fIntern.empty()) {
@@ -293,7 +292,6 @@ void StoreColumn::ReleaseTyped() {
     fInts.release();
     fFloats.release();
     fNulls.release();
-    fRefs.release();
     fRefsImplicit = true;
     fChars.release();
     fStarts.release();
@@ -318,7 +316,7 @@ void StoreColumn::Truncate(std::size_t rows) {
             break;
         case Kind::Text:
             if (!fRefsImplicit) {
-                fRefs.resize(rows);
+                fInts.resize(rows * fWidth);
             }
             break;
         case Kind::Boxed:
@@ -330,9 +328,8 @@ void StoreColumn::Truncate(std::size_t rows) {
 }
 
 std::size_t StoreColumn::Bytes() const {
-    return fInts.UsedBytes() + fFloats.UsedBytes() + fNulls.UsedBytes() + fRefs.UsedBytes() +
-           fChars.UsedBytes() + fStarts.UsedBytes() + fIntern.UsedBytes() +
-           fBoxed.size() * sizeof(Value);
+    return fInts.UsedBytes() + fFloats.UsedBytes() + fNulls.UsedBytes() + fChars.UsedBytes() +
+           fStarts.UsedBytes() + fIntern.UsedBytes() + fBoxed.size() * sizeof(Value);
 }
 
 void StoreColumn::MakeBoxed() {

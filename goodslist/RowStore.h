@@ -165,7 +165,7 @@ class StoreColumn {
   private:
     enum class Kind { Integer, Float, Text, Boxed };
     static Kind KindOf(FieldType type);
-    // No text entry: an empty value in fRefs, a free slot in fIntern, no last entry yet.
+    // No text entry: a free slot in fIntern, no last entry yet.
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
 
     bool Fits(const ValueView& v) const;
@@ -181,7 +181,7 @@ class StoreColumn {
     std::int64_t IntAt(std::size_t row) const;
     void PutInt(std::size_t row, std::int64_t x);
     void Widen(unsigned width);
-    // Empty values of integer and float columns: one bit a row, kept only once one occurs.
+    // Empty values of integer, float and text columns: one bit a row, kept only once one occurs.
     bool NullAt(std::size_t row) const;
     void PutNull(std::size_t row, bool null);
     // Texts.

@@ -69,10 +69,13 @@ std::string_view StoreColumn::TextOf(std::uint32_t entry) const {
 }
 
 void StoreColumn::MaterializeRefs(std::size_t rows) {
-    std::uint32_t* p = fRefs.Extend(rows);
+    const unsigned width =
+        std::max(fWidth, WidthFor(rows == 0 ? 0 : static_cast<std::int64_t>(rows - 1)));
+    unsigned char* p = fInts.Extend(rows * width);
     for (std::size_t r = 0; r < rows; ++r) {
-        p[r] = static_cast<std::uint32_t>(r);
+        WriteInt(p + r * width, width, static_cast<std::int64_t>(r));
     }
+    fWidth = width;
     fRefsImplicit = false;
 }
 

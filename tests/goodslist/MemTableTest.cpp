@@ -469,3 +469,28 @@ TEST(MemTableObserver, ViewHearsEachChangeOrOneResetAfterTheLastSuspension) {
 }
 
 }  // namespace
+
+// A list that keeps the values of some fields only: the others stay in the structure, read as
+// empty in a view and refuse to be read or written by name; the kept ones, the filter and the
+// walk work as ever.
+TEST(MemTableFields, FieldsWhoseValuesAreNotKeptAreRefusedByName) {
+    rm::MemTable t("MemTableData");
+    t.KeepValuesOf({"SelField", "ItemID"});
+    t.CreateFields({{"SelField", rm::FieldType::Integer, 0, 0, false},
+                    {"ItemID", rm::FieldType::Integer, 0, 0, false},
+                    {"dcItemName", rm::FieldType::Text, 40, 0, false}});
+    t.Open();
+    t.AppendRecord({rm::Value{std::int64_t{0}}, rm::Value{std::int64_t{101}}, rm::Value{"Хлеб"}});
+    t.AppendRecord({rm::Value{std::int64_t{1}}, rm::Value{std::int64_t{102}}, rm::Value{"Вода"}});
+    ASSERT_EQ(t.Fields().size(), 3u);
+    EXPECT_EQ(t.FieldIndex("dcItemName"), 2);
+    EXPECT_EQ(t.ShownValue(0, 2), rm::Value{});
+    t.First();
+    EXPECT_THROW(t.FieldAsString("dcItemName"), rm::EDatabaseError);
+    t.Edit();
+    EXPECT_THROW(t.SetFieldAsInteger("dcItemName", 1), rm::EDatabaseError);
+    t.Cancel();
+    t.SetFilter("(SelField = 1)");
+    ASSERT_EQ(t.RecordCount(), 1);
+    EXPECT_EQ(t.FieldAsInteger("ItemID"), 102);
+}
