@@ -110,16 +110,26 @@ class Bench {
         return path;
     }
 
-    double BareRun(bool builtLayout = false) {
+    // thenFetch: the loop followed by one bare fetch of the goods query of the source rate, the
+    // database work of the window's command (whose reload is the first reader of the run's old
+    // record versions, and so collects them).
+    double BareRun(bool builtLayout = false, bool thenFetch = false) {
         const std::string db = FreshCopy();
         const std::vector<std::int32_t>& ids = fIds;
         double ms = 0;
         {
             BareDb bare(Target(db));
+            std::unique_ptr<BareFetch> fetch;
+            if (thenFetch) {
+                fetch = std::make_unique<BareFetch>(bare, sql::kListItems);
+            }
             const auto start = std::chrono::steady_clock::now();
             Expect(
                 BareUpdateLoop(bare, sql::kApplyNDS, kTargetRate, 0, ids, builtLayout) == kTicked,
                 "bare loop moves");
+            if (fetch) {
+                Expect(fetch->Run(0) == 0, "no goods of the source rate left");
+            }
             ms = MsSince(start);
         }
         Expect(CountOfRate(db, kTargetRate) == kTicked, "goods moved by the bare loop");
@@ -331,6 +341,7 @@ struct ModeResult {
     double ratio = 0;  // the median of the rounds' ratios
     double consoleMs = 0;
     double consoleRatio = 0;
+    double sameWorkRatio = 0;  // window / (bare loop + one bare fetch), median of the rounds
 };
 
 // One mode: rounds of every kind, the order of the kinds turned round every other round
@@ -349,9 +360,10 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
     std::fflush(stdout);
 
     bench.BareRun();  // warm-up: the engine, the file cache
-    std::vector<double> bare, onQt, alone, layer, built, journaled, console;
+    std::vector<double> bare, bareFetch, onQt, alone, layer, built, journaled, console;
     std::vector<std::function<void()>> kinds = {
         [&] { bare.push_back(bench.BareRun()); },
+        [&] { bareFetch.push_back(bench.BareRun(false, true)); },
         [&] { onQt.push_back(bench.WindowRun(true)); },
         [&] { console.push_back(bench.ConsoleRun()); },
     };
@@ -363,13 +375,14 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
     }
     // The bare loop and the window stand side by side in every round: first and second, or
     // last and the one before.
-    std::vector<double> ratios, consoleRatios;
+    std::vector<double> ratios, sameWorkRatios, consoleRatios;
     const int runs = details ? kRunsOff : kRunsOn;
     for (int i = 0; i < runs; ++i) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             kinds[i % 2 == 0 ? k : kinds.size() - 1 - k]();
         }
         ratios.push_back(onQt.back() / bare.back());
+        sameWorkRatios.push_back(onQt.back() / bareFetch.back());
         consoleRatios.push_back(console.back() / bare.back());
     }
     ModeResult r;
@@ -383,6 +396,16 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
         "(medians); ratio %s, the median of the rounds' (goal %s): %s\n",
         kTicked, Fixed(r.windowMs).c_str(), Fixed(r.bareMs).c_str(), Fixed(r.ratio, 2).c_str(),
         mode.goal, Verdict(r.ratio, mode.goal).c_str());
+    const double sameWork = Median(sameWorkRatios);
+    const double worst = *std::max_element(sameWorkRatios.begin(), sameWorkRatios.end());
+    std::printf(
+        "apply %d ticked items against the same database work (the bare loop, then one bare "
+        "fetch of the goods query): window %s ms, bare %s ms; ratio %s, the median of the "
+        "rounds' (goal <= 1.05): %s; highest round %s\n",
+        kTicked, Fixed(r.windowMs).c_str(), Fixed(Median(bareFetch)).c_str(),
+        Fixed(sameWork, 2).c_str(), Verdict(sameWork, "<= 1.05").c_str(), Fixed(worst, 2).c_str());
+    std::printf("rounds, window / the same database work: %s\n", List(sameWorkRatios).c_str());
+    r.sameWorkRatio = sameWork;
     std::printf(
         "apply %d items through the console program: %s ms, ratio to the bare loop %s, the "
         "median of the rounds' (goal <= 1.05): %s; rounds %s\n",
@@ -443,6 +466,30 @@ const Mode kModes[] = {
     {"server, forced writes on", true, test::ForcedWrites::On, "<= 1.05"},
 };
 
+// The fast database's figure, run after run: the median ratio of each run (window / bare loop,
+// and window / the same database work), the median of the runs (goal <= 1.05) and the highest
+// (goal: no run above 1.10).
+int Repeat(const std::string& named, const Mode& mode, int runs) {
+    BenchServer server(named);
+    std::vector<double> plain, sameWork;
+    for (int i = 0; i < runs; ++i) {
+        const ModeResult r = RunMode(mode, server.Host());
+        plain.push_back(r.ratio);
+        sameWork.push_back(r.sameWorkRatio);
+    }
+    std::printf("\n-- %s, %d runs of %d rounds --\n", mode.name, runs, kRunsOff);
+    for (const auto& [name, v] : {std::pair{"window / bare loop", plain},
+                                  std::pair{"window / the same database work", sameWork}}) {
+        const double median = Median(v);
+        const double worst = *std::max_element(v.begin(), v.end());
+        std::printf("%s: runs %s; median %s (goal <= 1.05): %s; highest %s (goal <= 1.10): %s\n",
+                    name, List(v).c_str(), Fixed(median, 2).c_str(),
+                    Verdict(median, "<= 1.05").c_str(), Fixed(worst, 2).c_str(),
+                    Verdict(worst, "<= 1.10").c_str());
+    }
+    return 0;
+}
+
 int Run(const std::string& named, const std::vector<Mode>& modes) {
     BenchServer server(named);
     std::printf(
@@ -483,6 +530,19 @@ int Run(const std::string& named, const std::vector<Mode>& modes) {
 
 }  // namespace
 
+// One run of each kind, embedded engine, forced writes off, for a profile that counts
+// instructions rather than time (valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect=... around the timed calls: see the README).
+int Profile() {
+    gServer.clear();
+    Bench bench(test::ForcedWrites::Off);
+    bench.BareRun();
+    std::printf("profile: bare loop %s ms\n", Fixed(bench.BareRun()).c_str());
+    std::printf("profile: window %s ms\n", Fixed(bench.WindowRun(true)).c_str());
+    std::printf("profile: console %s ms\n", Fixed(bench.ConsoleRun()).c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -492,7 +552,15 @@ int main(int argc, char** argv) {
     // printed); through the server named instead of the private one.
     std::vector<Mode> modes;
     std::string server;
+    int repeat = 0;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--repeat" && i + 1 < argc) {
+            repeat = std::atoi(argv[++i]);
+            continue;
+        }
+        if (std::string(argv[i]) == "--profile") {
+            return Profile();
+        }
         if (std::string(argv[i]) == "--mode" && i + 1 < argc) {
             const int n = std::atoi(argv[++i]);
             if (n < 1 || n > static_cast<int>(std::size(kModes))) {
@@ -506,6 +574,15 @@ int main(int argc, char** argv) {
     }
     if (modes.empty()) {
         modes.assign(std::begin(kModes), std::end(kModes));
+    }
+    if (repeat > 0) {
+        // bench_apply --repeat N [--mode M]: the first mode named (default 1), N times.
+        try {
+            return Repeat(server, modes.size() == std::size(kModes) ? kModes[0] : modes[0], repeat);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_apply: %s\n", e.what());
+            return 1;
+        }
     }
     try {
         return Run(server, modes);

@@ -169,22 +169,37 @@ bool TRatemendForm::Apply_TargetRateExists() {
 
 namespace {
 
-// The ticked rows of the goods list, as the filter shows them.
+// The ticked rows of the goods list, as the filter shows them. The two fields are found once.
 class TickedRows : public IRunItems {
   public:
-    explicit TickedRows(MemTable& list) : fList(list) {}
+    explicit TickedRows(MemTable& list)
+        : fList(list), fKey(list.FieldIndex("ItemID")), fName(list.FieldIndex("FullName")) {}
     bool Current(RunItem& item) override {
         if (fList.Eof()) {
             return false;
         }
-        item.id = fList.FieldAsInteger("ItemID");
-        item.name = fList.FieldAsString("FullName");
+        if (!fList.ValuesKept(fKey) || !fList.ValuesKept(fName)) {
+            // Refused by name, with the list's own message.
+            item.id = fList.FieldAsInteger("ItemID");
+            item.name = fList.FieldAsString("FullName");
+            return true;
+        }
+        const int row = fList.CurrentIndex();
+        item.id = ValueAsInt64(fList.ShownCell(row, fKey));
+        const ValueView name = fList.ShownCell(row, fName);
+        if (const auto* text = std::get_if<std::string_view>(&name)) {
+            item.name.assign(text->data(), text->size());
+        } else {
+            item.name = ValueAsString(name);
+        }
         return true;
     }
     void Advance() override { fList.Next(); }
 
   private:
     MemTable& fList;
+    int fKey;
+    int fName;
 };
 
 }  // namespace

@@ -170,18 +170,8 @@ void MemTable::AppendViews(const std::vector<ValueView>& values) {
                    std::to_string(fFields.size()) + " fields");
     }
     PostPending();
-    if (fDropsValues) {
-        // A column that keeps no values stays empty in every row: it costs nothing a row.
-        fKeptRow.assign(values.begin(), values.end());
-        for (std::size_t i = 0; i < fKept.size(); ++i) {
-            if (fKept[i] == 0) {
-                fKeptRow[i] = ValueView{};
-            }
-        }
-        fRows.Append(fKeptRow.data());
-    } else {
-        fRows.Append(values.data());
-    }
+    // A column that keeps no values stays empty in every row: it costs nothing a row.
+    fRows.Append(values.data(), fDropsValues ? fKept.data() : nullptr);
     AppendStored();
 }
 

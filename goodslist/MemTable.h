@@ -44,6 +44,10 @@ class MemTable {
     // kept, so that a list of a million rows holds no column nobody reads. Such a field read or
     // written by name throws EDatabaseError; a view reads its cells as empty.
     void KeepValuesOf(std::vector<std::string> names) { fKeepNames = std::move(names); }
+    // Whether the rows keep the field's values (false for an unknown index).
+    bool ValuesKept(int field) const {
+        return field >= 0 && static_cast<std::size_t>(field) < fKept.size() && fKept[field] != 0;
+    }
     const std::vector<FieldDef>& Fields() const { return fFields; }
     // -1 when absent. An exact match wins; otherwise the first name equal ignoring ASCII case.
     int FieldIndex(const std::string& name) const;
@@ -148,7 +152,6 @@ class MemTable {
     std::vector<std::string> fKeepNames;  // KeepValuesOf; empty: every field
     std::vector<unsigned char> fKept;     // per field: its values are kept
     bool fDropsValues = false;            // some field's values are not kept
-    std::vector<ValueView> fKeptRow;      // a row being appended, others' values taken out
     RowStore fRows;                       // every row, in load order
     // Indexes into fRows of the rows that pass the filter; empty while every row is shown.
     std::vector<int> fShown;

@@ -378,11 +378,11 @@ void RowStore::Release() {
     fRows = 0;
 }
 
-void RowStore::Append(const ValueView* values) {
+void RowStore::Append(const ValueView* values, const unsigned char* kept) {
     std::size_t done = 0;
     try {
         for (; done < fColumns.size(); ++done) {
-            fColumns[done].Append(values[done]);
+            fColumns[done].Append(kept == nullptr || kept[done] != 0 ? values[done] : ValueView{});
         }
     } catch (...) {
         for (std::size_t i = 0; i < done; ++i) {

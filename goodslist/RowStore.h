@@ -229,8 +229,9 @@ class RowStore {
     std::size_t Rows() const { return fRows; }
     std::size_t Columns() const { return fColumns.size(); }
 
-    // One value per column. Appends all of them or, on failure, none.
-    void Append(const ValueView* values);
+    // One value per column. Appends all of them or, on failure, none. kept, when given: one
+    // flag per column; a column whose flag is 0 gets an empty value instead.
+    void Append(const ValueView* values, const unsigned char* kept = nullptr);
     ValueView Get(std::size_t row, std::size_t column) const { return fColumns[column].Get(row); }
     void Set(std::size_t row, std::size_t column, const ValueView& v) {
         fColumns[column].Set(row, v);

@@ -15,7 +15,11 @@ namespace rm {
 // paint, as much as a whole item of a run on a fast database; this one costs a few microseconds.
 class PlainProgressBar : public QProgressBar {
   public:
-    using QProgressBar::QProgressBar;
+    // It paints every pixel of itself: nothing below it is painted first (a step of a run's
+    // bar repaints the bar alone).
+    explicit PlainProgressBar(QWidget* parent = nullptr) : QProgressBar(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
