@@ -1,3 +1,7 @@
+// The window's procedures, in the order of the window's life: creation, showing, closing, the
+// control states, connecting, the rate lists, the goods list and the selection commands (the
+// apply command is in RatemendApply.cpp, the run itself in ApplyRun.cpp). One file on purpose:
+// the procedures call one another as the window's named procedures and share its state.
 #include "form/RatemendForm.h"
 
 #include "form/Design.h"

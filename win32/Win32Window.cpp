@@ -1,3 +1,8 @@
+// The Win32 window's one window procedure and the surface's operations on its native controls.
+// One file on purpose: each operation of IWindowSurface is a few lines over the same control
+// table, and the messages the procedure handles (size, keys, commands, notifications, the end of
+// the session) share its state; the grid's list view, the boxes, the pictures and the loading
+// panel are in files of their own.
 #include "win32/Win32Window.h"
 
 #include <commctrl.h>

@@ -85,33 +85,47 @@ inline SeenBox ReadBox(HWND box) {
 struct WindowSearch {
     DWORD process;
     HWND found;
+    const char* windowClass = "#32770";  // a dialog box
 };
 
-// Looks for the window of the searched process (lParam: a WindowSearch) among the top windows.
-inline BOOL CALLBACK FindBoxOf(HWND h, LPARAM p) {
+// Looks for the window of the searched process and class (lParam: a WindowSearch) among the top
+// windows.
+inline BOOL CALLBACK FindWindowOf(HWND h, LPARAM p) {
     auto* f = reinterpret_cast<WindowSearch*>(p);
     DWORD pid = 0;
     GetWindowThreadProcessId(h, &pid);
-    if (IsWindowVisible(h) && ClassOf(h) == "#32770" && (f->process == 0 || pid == f->process)) {
+    if (IsWindowVisible(h) && ClassOf(h) == f->windowClass &&
+        (f->process == 0 || pid == f->process)) {
         f->found = h;
         return FALSE;
     }
     return TRUE;
 }
 
-// The first visible dialog box of the process (0: any process but this one's own thread may
-// show it too), waited for up to `ms`; nullptr when none came.
-inline HWND WaitForBox(DWORD process, DWORD ms) {
-    WindowSearch find{process, nullptr};
+// The first visible window of the class of the process (0: any process), waited for up to `ms`;
+// nullptr when none came.
+inline HWND WaitForWindow(DWORD process, const char* windowClass, DWORD ms) {
+    WindowSearch find{process, nullptr, windowClass};
     const DWORD start = GetTickCount();
     do {
-        EnumWindows(&FindBoxOf, reinterpret_cast<LPARAM>(&find));
+        EnumWindows(&FindWindowOf, reinterpret_cast<LPARAM>(&find));
         if (find.found != nullptr) {
             return find.found;
         }
         Sleep(20);
     } while (GetTickCount() - start < ms);
     return nullptr;
+}
+
+// The first visible dialog box of the process (0: any process but this one's own thread may
+// show it too), waited for up to `ms`; nullptr when none came.
+inline HWND WaitForBox(DWORD process, DWORD ms) {
+    return WaitForWindow(process, "#32770", ms);
+}
+
+// The program's main window, once it is shown.
+inline HWND WaitForMainWindow(DWORD process, DWORD ms) {
+    return WaitForWindow(process, "RatemendForm", ms);
 }
 
 // Presses the box's button (kIdOk, kIdCancel).

@@ -42,30 +42,6 @@ std::wstring WindowsPath(const std::string& unixPath) {
     return path;
 }
 
-BOOL CALLBACK FindMainWindowOf(HWND h, LPARAM p) {
-    auto* f = reinterpret_cast<rm::test::WindowSearch*>(p);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    if (pid == f->process && IsWindowVisible(h) && rm::test::ClassOf(h) == "RatemendForm") {
-        f->found = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitForMainWindow(DWORD process, DWORD ms) {
-    rm::test::WindowSearch find{process, nullptr};
-    const DWORD start = GetTickCount();
-    do {
-        EnumWindows(&FindMainWindowOf, reinterpret_cast<LPARAM>(&find));
-        if (find.found != nullptr) {
-            return find.found;
-        }
-        Sleep(50);
-    } while (GetTickCount() - start < ms);
-    return nullptr;
-}
-
 HWND ControlOf(HWND window, Control c) {
     return GetDlgItem(window, 1000 + static_cast<int>(c));
 }
@@ -161,7 +137,7 @@ TEST(Win32ProgramRun, MovesEveryTickedItemThroughTheServerAndJournalsIt) {
     // Connected at start: the warning box, then the window with the goods of rate 0.
     const rm::test::SeenBox warning = AnswerBox(pi.dwProcessId, screens, L"run-0-warning");
     EXPECT_EQ(warning.caption, "Утилита изменения ставки НДС");
-    HWND window = WaitForMainWindow(pi.dwProcessId, 30000);
+    HWND window = rm::test::WaitForMainWindow(pi.dwProcessId, 30000);
     ASSERT_NE(window, nullptr);
     HWND grid = ControlOf(window, Control::GridItems);
     ASSERT_TRUE(

@@ -48,32 +48,6 @@ std::wstring TempFolder(const wchar_t* name) {
     return dir;
 }
 
-// Looks for the window of the searched process (lParam: a WindowSearch) among the top windows.
-BOOL CALLBACK FindMainWindowOf(HWND h, LPARAM p) {
-    auto* f = reinterpret_cast<rm::test::WindowSearch*>(p);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    if (pid == f->process && IsWindowVisible(h) && rm::test::ClassOf(h) == "RatemendForm") {
-        f->found = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The program's main window, once it is shown.
-HWND WaitForMainWindow(DWORD process, DWORD ms) {
-    rm::test::WindowSearch find{process, nullptr};
-    const DWORD start = GetTickCount();
-    do {
-        EnumWindows(&FindMainWindowOf, reinterpret_cast<LPARAM>(&find));
-        if (find.found != nullptr) {
-            return find.found;
-        }
-        Sleep(50);
-    } while (GetTickCount() - start < ms);
-    return nullptr;
-}
-
 HWND ControlOf(HWND window, Control c) {
     return GetDlgItem(window, 1000 + static_cast<int>(c));
 }
@@ -135,7 +109,7 @@ TEST(Win32Program, WithoutTheClientLibraryItShowsItsBoxesInOrderThenItsWindow) {
         EXPECT_FALSE(seen.cancel);
         EXPECT_NE(seen.icon, nullptr);
         // Shown before the window: no window of the program is visible yet.
-        EXPECT_EQ(WaitForMainWindow(pi.dwProcessId, 0), nullptr);
+        EXPECT_EQ(rm::test::WaitForMainWindow(pi.dwProcessId, 0), nullptr);
         if (!screens.empty()) {
             rm::test::SaveWindow(box, screens + expected.screen + L".bmp");
         }
@@ -145,7 +119,7 @@ TEST(Win32Program, WithoutTheClientLibraryItShowsItsBoxesInOrderThenItsWindow) {
         }
     }
 
-    HWND window = WaitForMainWindow(pi.dwProcessId, 30000);
+    HWND window = rm::test::WaitForMainWindow(pi.dwProcessId, 30000);
     ASSERT_NE(window, nullptr) << "the window did not appear";
     Sleep(300);
     EXPECT_EQ(rm::test::WindowText(window), "Изменение ставки НДС для товаров");
