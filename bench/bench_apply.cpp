@@ -460,8 +460,8 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
 }
 
 const Mode kModes[] = {
-    {"embedded, forced writes off", false, test::ForcedWrites::Off, "<= 1.15"},
-    {"server, forced writes off", true, test::ForcedWrites::Off, "<= 1.15"},
+    {"embedded, forced writes off", false, test::ForcedWrites::Off, "<= 1.05"},
+    {"server, forced writes off", true, test::ForcedWrites::Off, "<= 1.05"},
     {"embedded, forced writes on", false, test::ForcedWrites::On, "<= 1.05"},
     {"server, forced writes on", true, test::ForcedWrites::On, "<= 1.05"},
 };

@@ -2,10 +2,10 @@
 // through the window's logic on the real Qt window (offscreen):
 //  - reload (ChangeSelectedNDS: the goods query, the copy into the goods list, the grid's
 //    refresh and repaint) against a bare fetch of the same query over the client library, both
-//    through the embedded engine (goal: at most 1.10 times the bare fetch);
+//    through the embedded engine (goal: at most 1.03 times the bare fetch);
 //  - the resident size of the whole process once the goods are loaded at start-up, measured in
 //    a process of its own that does only that, as the operator runs it: through a server (goal:
-//    at most 60 MB with 100,000 goods, 300 MB with 1,000,000); the same through the embedded
+//    at most 60 MB with 100,000 goods, 150 MB with 1,000,000); the same through the embedded
 //    engine, whose page cache then lives in the process too, for comparison;
 //  - ticking every row (bbSelAllClick) against the reload, and scrolling the grid.
 // The same reload and tick run again on a surface without Qt, to show what the logic costs
@@ -53,7 +53,7 @@ int CountTicked(MemTable& t) {
 }
 
 const char* ResidentGoal(int goods) {
-    return goods <= 100000 ? "<= 60" : "<= 300";
+    return goods <= 100000 ? "<= 60" : "<= 150";
 }
 
 // --- the resident size, in a process of its own -----------------------------------------------
@@ -248,9 +248,9 @@ SizeResult RunSize(int goods, const BenchServer& server) {
     std::printf("-- the utility (window logic on the Qt window, offscreen, embedded engine) --\n");
     std::printf(
         "reload %d goods: window %s ms, bare fetch %s ms (medians); ratio %s, the median of "
-        "the rounds' (goal <= 1.10): %s\n",
+        "the rounds' (goal <= 1.03): %s\n",
         goods, Fixed(result.reloadMs).c_str(), Fixed(result.bareMs).c_str(),
-        Fixed(result.ratio, 2).c_str(), Verdict(result.ratio, "<= 1.10").c_str());
+        Fixed(result.ratio, 2).c_str(), Verdict(result.ratio, "<= 1.03").c_str());
     Line("tick all " + n + " rows", "window", tickMs, "window reload", result.reloadMs, "<= 0.5");
     const std::string goal = ResidentGoal(goods);
     std::printf(
@@ -299,13 +299,13 @@ int Run(const std::vector<int>& sizes, const std::string& named) {
 
     std::printf("\n-- the goods list: reload against the bare fetch, resident size --\n");
     std::printf(
-        "| goods | bare fetch | reload | ratio (goal <= 1.10) | resident, through a server "
+        "| goods | bare fetch | reload | ratio (goal <= 1.03) | resident, through a server "
         "(goal) | resident, embedded engine |\n|---|---|---|---|---|---|\n");
     for (const SizeResult& r : results) {
         const double ratio = r.ratio;
         std::printf("| %d | %s s | %s s | %s: %s | %s MB (%s MB): %s | %s MB |\n", r.goods,
                     Fixed(r.bareMs / 1000, 2).c_str(), Fixed(r.reloadMs / 1000, 2).c_str(),
-                    Fixed(ratio, 2).c_str(), Verdict(ratio, "<= 1.10").c_str(),
+                    Fixed(ratio, 2).c_str(), Verdict(ratio, "<= 1.03").c_str(),
                     Fixed(r.server.afterMb).c_str(), ResidentGoal(r.goods),
                     Verdict(r.server.afterMb, ResidentGoal(r.goods)).c_str(),
                     Fixed(r.embedded.afterMb).c_str());
