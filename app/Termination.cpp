@@ -3,36 +3,20 @@
 // of the session itself (WM_QUERYENDSESSION, WM_ENDSESSION).
 #include "app/Termination.h"
 
-#include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 #include <QSocketNotifier>
 
+#include "platform/Platform.h"
+
 namespace rm {
 
-namespace {
-
-sigset_t EndSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    // The terminal or the session went away, or the quit key of a terminal.
-    sigaddset(&set, SIGHUP);
-    sigaddset(&set, SIGQUIT);
-    return set;
-}
-
-}  // namespace
-
 void Termination::HoldSignals() {
-    const sigset_t set = EndSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    platform::HoldStopRequests();
 }
 
-Termination::Termination(QObject* parent) : QObject(parent) {
-    const sigset_t set = EndSignals();
-    fSignals = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+Termination::Termination(QObject* parent)
+    : QObject(parent), fSignals(platform::StopRequestsDescriptor()) {
     if (fSignals >= 0) {
         fNotifier = new QSocketNotifier(fSignals, QSocketNotifier::Read, this);
         connect(fNotifier, &QSocketNotifier::activated, this, [this] {

@@ -1,5 +1,6 @@
 // Ends the Qt program when the system asks it to: a termination signal (SIGTERM, SIGINT, SIGHUP,
-// SIGQUIT). Every system call of it lives in Termination.cpp.
+// SIGQUIT), held and watched through the platform layer (platform::HoldStopRequests,
+// StopRequestsDescriptor), which holds the same signals for the console program.
 //
 // The Firebird client library installs handlers of its own for SIGTERM and SIGINT at its first
 // attach, which shut its engine down and leave the program running. Here the signals are held

@@ -30,16 +30,6 @@ namespace {
 
 using form::ErrorText;
 
-std::string Csv(const std::string& text) {
-    return CsvField(text);
-}
-
-std::string CountsText(const RunSummary& s) {
-    return "изменено: " + std::to_string(s.moved) + ", пропущено: " + std::to_string(s.skipped) +
-           ", с ошибкой: " + std::to_string(s.failed) +
-           ", неизвестно: " + std::to_string(s.inDoubt) + " (из " + std::to_string(s.total) + ")";
-}
-
 const RateRow* FindRate(const std::vector<RateRow>& rates, std::int64_t id) {
     const auto it =
         std::find_if(rates.begin(), rates.end(), [id](const RateRow& r) { return r.id == id; });
@@ -135,8 +125,8 @@ void Run(ShopDatabase& db, const RunRates& rates, const std::vector<RunItem>& it
     out.ran = true;
     out.summary = r.summary;
     out.journal = journal::Utf8FromPath(journal.File());
-    report.Line(std::string("Итог: ") + EndingText(r.summary.ending) + "; " +
-                CountsText(r.summary) + ".");
+    report.Line(std::string("Итог: ") + EndingText(r.summary.ending) + "; " + RunCounts(r.summary) +
+                ".");
     if (!r.inDoubt.empty()) {
         report.Error("Связь с базой данных прервалась во время сохранения позиции «" + r.inDoubt +
                      "» (код " + std::to_string(r.inDoubtId) +
@@ -255,7 +245,7 @@ void Preview(ShopDatabase& db, const Options& o, const Shared& shared, Report& r
     if (o.csv) {
         report.Line("Код товара;Наименование товара;Группа");
         for (const GoodsRow& g : chosen) {
-            report.Line(std::to_string(g.id) + ";" + Csv(g.name) + ";" + Csv(g.group));
+            report.Line(std::to_string(g.id) + ";" + CsvField(g.name) + ";" + CsvField(g.group));
         }
     } else {
         for (const GoodsRow& g : chosen) {
@@ -302,7 +292,6 @@ void Undo(ShopDatabase& db, const Options& o, const Shared& shared, Report& repo
         return;
     }
     std::vector<RunItem> items;
-    int notMoved = 0;
     for (const JournaledItem& j : journaled.items) {
         if (j.result == OutcomeWord(ItemOutcome::Moved)) {
             items.push_back({j.id, j.name});
@@ -315,7 +304,6 @@ void Undo(ShopDatabase& db, const Options& o, const Shared& shared, Report& repo
                             ") с итогом «неизвестно» была изменена: возвращается.");
                 items.push_back({j.id, j.name});
             } else if (there && now == journaled.source.id) {
-                ++notMoved;
                 report.Line("Позиция «" + j.name + "» (код " + std::to_string(j.id) +
                             ") с итогом «неизвестно» не была изменена: возвращать нечего.");
             } else {
@@ -336,7 +324,6 @@ void Undo(ShopDatabase& db, const Options& o, const Shared& shared, Report& repo
                    shared.askedBefore, out)) {
         return;
     }
-    (void)notMoved;
     Run(db, rates, items, report, out);
 }
 

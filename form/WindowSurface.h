@@ -3,6 +3,8 @@
 // Texts are UTF-8. Message box flags carry their Windows values (MB_OK | MB_ICONERROR, ...).
 #pragma once
 
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,5 +124,22 @@ class IWindowEvents {
     // A close request; returns whether the window may close.
     virtual bool FormCloseQuery() = 0;
 };
+
+// Hands an operator's command to the window logic (nothing when there is none). Nothing may
+// escape into the toolkit's or the system's message handling: an error goes to report, and work
+// goes on. Both windows dispatch through this.
+template <typename Call, typename Report>
+void DispatchGuarded(IWindowEvents* events, Call&& call, Report&& report) {
+    if (events == nullptr) {
+        return;
+    }
+    try {
+        call(*events);
+    } catch (const std::exception& e) {
+        report(e);
+    } catch (...) {
+        report(std::runtime_error("Unknown error"));
+    }
+}
 
 }  // namespace rm

@@ -102,6 +102,14 @@ const char* OutcomeWord(ItemOutcome outcome) {
 
 const char* const kClosingResult = "итог";
 
+std::string RunCounts(const RunSummary& counts) {
+    return "изменено: " + std::to_string(counts.moved) +
+           ", пропущено: " + std::to_string(counts.skipped) +
+           ", с ошибкой: " + std::to_string(counts.failed) +
+           ", неизвестно: " + std::to_string(counts.inDoubt) +
+           ", отмечено для смены: " + std::to_string(counts.total);
+}
+
 const char* EndingWord(RunEnding ending) {
     switch (ending) {
         case RunEnding::Completed:
@@ -276,11 +284,7 @@ bool CsvApplyJournal::ItemDone(const JournalItem& item) {
 // own, so that they agree with the lines above whoever ends the run).
 void CsvApplyJournal::RunEnded(const RunSummary& summary) {
     if (fOut.IsOpen()) {
-        const std::string counts = "изменено: " + std::to_string(fTally.moved) +
-                                   ", пропущено: " + std::to_string(fTally.skipped) +
-                                   ", с ошибкой: " + std::to_string(fTally.failed) +
-                                   ", неизвестно: " + std::to_string(fTally.inDoubt) +
-                                   ", отмечено для смены: " + std::to_string(fTally.total);
+        const std::string counts = RunCounts(fTally);
         const std::string line = CsvField(TimeText(journal::Now())) + ";;" +
                                  CsvField(EndingWord(summary.ending)) + ";" + fRateColumns +
                                  CsvField(kClosingResult) + ";" + CsvField(counts) + kLineEnd;

@@ -22,6 +22,10 @@ namespace rm {
 // return) gets a leading apostrophe, so that it is shown, not run. Keys are written bare.
 std::string CsvField(std::string_view text);
 
+// A run's counts as the journal's closing line and the console's summary give them:
+// "изменено: N, пропущено: N, с ошибкой: N, неизвестно: N, отмечено для смены: N".
+std::string RunCounts(const RunSummary& counts);
+
 // How a run ended, in the accountant's words, for the closing line's result column.
 const char* EndingWord(RunEnding ending);
 

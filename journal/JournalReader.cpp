@@ -84,7 +84,6 @@ JournaledRun ReadJournaledRun(const std::filesystem::path& file) {
             }
         }
         if (f[1].empty()) {
-            run.closed = run.closed || f[7] == kClosingResult;
             continue;  // the closing line, or the first line of a continued journal
         }
         std::int64_t id = 0;

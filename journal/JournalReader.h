@@ -23,7 +23,6 @@ struct JournaledRun {
     JournalRate target;  // the rate the run moved them to
     // In the order of their first line; an item named twice has its last outcome.
     std::vector<JournaledItem> items;
-    bool closed = false;  // the run's closing line is there
 };
 
 // What keeps a file from being read as a run's journal, in the operator's words.

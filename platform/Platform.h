@@ -208,6 +208,12 @@ void HoldStopRequests();
 // The first stop request received so far, or None; never waits. Once a request is seen it stays.
 StopRequest StopRequested();
 
+// For a program with a message loop instead (the Linux window): a descriptor that becomes
+// readable when a held stop request arrives, to be watched by the loop and read by the caller
+// (signalfd_siginfo records on Linux). -1 where the system has none (Windows: the window hears
+// the end of the session itself) or when it cannot be made. Not for use with StopRequested.
+int StopRequestsDescriptor();
+
 // One line from standard input, without its line end, in UTF-8. False at the end of the input
 // or when a stop request arrives while waiting.
 bool ReadAnswerLine(std::string& line);

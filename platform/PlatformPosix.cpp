@@ -9,6 +9,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#ifdef __linux__
+#include <sys/signalfd.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
@@ -278,6 +281,7 @@ sigset_t StopSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    // The terminal or the session went away, or the quit key of a terminal.
     sigaddset(&set, SIGHUP);
     sigaddset(&set, SIGQUIT);
     return set;
@@ -306,6 +310,15 @@ StopRequest StopRequested() {
         gStop.compare_exchange_strong(none, request);
     }
     return static_cast<StopRequest>(gStop.load());
+}
+
+int StopRequestsDescriptor() {
+#ifdef __linux__
+    const sigset_t set = StopSignals();
+    return signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+#else
+    return -1;
+#endif
 }
 
 bool ReadAnswerLine(std::string& line) {

@@ -338,6 +338,10 @@ StopRequest StopRequested() {
     return static_cast<StopRequest>(gStop.load());
 }
 
+int StopRequestsDescriptor() {
+    return -1;
+}
+
 bool ReadAnswerLine(std::string& line) {
     line.clear();
     const HANDLE in = StreamHandle(0);

@@ -176,17 +176,7 @@ void QtWindow::SetUpTabOrder() {
 
 template <typename Fn>
 void QtWindow::Dispatch(Fn&& call) {
-    if (!fEvents) {
-        return;
-    }
-    // Nothing may escape into Qt's event handling: an error is reported and work goes on.
-    try {
-        call(*fEvents);
-    } catch (const std::exception& e) {
-        ReportError(e);
-    } catch (...) {
-        ReportError(std::runtime_error("Unknown error"));
-    }
+    DispatchGuarded(fEvents, call, [this](const std::exception& e) { ReportError(e); });
 }
 
 void QtWindow::ReportError(const std::exception& e) {

@@ -388,18 +388,7 @@ void Win32Window::OnCommand(WPARAM wParam, LPARAM) {
 
 template <typename Fn>
 void Win32Window::Dispatch(Fn&& call) {
-    if (fEvents == nullptr) {
-        return;
-    }
-    // Nothing may escape into the system's message handling: an error is reported and work
-    // goes on.
-    try {
-        call(*fEvents);
-    } catch (const std::exception& e) {
-        ReportError(e);
-    } catch (...) {
-        ReportError(std::runtime_error("Unknown error"));
-    }
+    DispatchGuarded(fEvents, call, [this](const std::exception& e) { ReportError(e); });
 }
 
 void Win32Window::GridEvent(const std::function<void(IWindowEvents&)>& call) {

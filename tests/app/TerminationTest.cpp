@@ -5,7 +5,6 @@
 // trigger counts it), exactly the items finished before the end moved, and the journal saying so.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,7 @@
 
 #include "form/Components.h"
 #include "form/Statements.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/CsvRead.h"
 #include "tests/support/RateReads.h"
 #include "tests/support/TestDb.h"
@@ -61,42 +61,6 @@ Ids Column(const std::string& db, const std::string& sql) {
     tr.Rollback();
     conn.Close();
     return values;
-}
-
-// Started in `dir`, with every signal at its default and none held back; `env`, when given,
-// instead of this process's environment.
-pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
-            const std::vector<std::string>& env = {}) {
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
-        sigaddset(&defaults, sig);
-    }
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> envp;
-    for (const auto& e : env) {
-        envp.push_back(const_cast<char*>(e.c_str()));
-    }
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(),
-                               env.empty() ? environ : envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    return rc == 0 ? pid : -1;
 }
 
 // Whether the process has this file open.
@@ -210,7 +174,7 @@ TEST(Termination, TheProgramEndsCleanlyWhenTheSystemAsks) {
         };
         const std::int64_t before = Detached();
 
-        const pid_t pid = Spawn(c.exe, c.args, dir);
+        const pid_t pid = rm::test::Spawn(c.exe, c.args, dir);
         ASSERT_GT(pid, 0);
         if (c.args.empty()) {
             // Once the database is open, the client library has put its own handlers in place.
@@ -270,9 +234,9 @@ TEST(Termination, TheProgramEndsCleanlyWhenItsDisplayGoesAway) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const std::string fd = std::to_string(fds[1]);
-    const pid_t xvfb =
-        Spawn("/usr/bin/Xvfb",
-              {"-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"}, dir);
+    const pid_t xvfb = rm::test::Spawn(
+        "/usr/bin/Xvfb", {"-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
+        dir);
     ASSERT_GT(xvfb, 0);
     ::close(fds[1]);
     char number[16] = {};
@@ -289,7 +253,7 @@ TEST(Termination, TheProgramEndsCleanlyWhenItsDisplayGoesAway) {
     env.push_back("DISPLAY=:" + std::string(number, std::strcspn(number, "\n")));
     env.push_back("QT_QPA_PLATFORM=xcb");
 
-    const pid_t pid = Spawn(driver, {"display", std::to_string(xvfb)}, dir, env);
+    const pid_t pid = rm::test::Spawn(driver, {"display", std::to_string(xvfb)}, dir, env);
     ASSERT_GT(pid, 0);
     const int status = WaitEnd(pid, 60s);
     ::kill(xvfb, SIGKILL);

@@ -101,23 +101,32 @@ ProgramRun RunProgram(const std::string& exe, const std::vector<std::string>& ar
 
 #else
 
-RunningProgram::RunningProgram(const std::string& exe, const std::vector<std::string>& args,
-                               const std::string& dir)
-    : fOut(dir + "/run.out"), fErr(dir + "/run.err") {
+int Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+          const std::vector<std::string>& env, const std::string& out, const std::string& err) {
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const auto& a : args) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) {
+        envp.push_back(const_cast<char*>(e.c_str()));
+    }
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, fOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, fErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!out.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
+    if (!err.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    // Every signal at its default and none held back, whatever this test holds.
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
@@ -128,12 +137,18 @@ RunningProgram::RunningProgram(const std::string& exe, const std::vector<std::st
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(), environ) == 0) {
-        fPid = pid;
-    }
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, &attr, argv.data(),
+                               env.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
+    return rc == 0 ? pid : -1;
 }
+
+RunningProgram::RunningProgram(const std::string& exe, const std::vector<std::string>& args,
+                               const std::string& dir)
+    : fPid(Spawn(exe, args, dir, {}, dir + "/run.out", dir + "/run.err")),
+      fOut(dir + "/run.out"),
+      fErr(dir + "/run.err") {}
 
 RunningProgram::~RunningProgram() {
     if (fPid > 0) {

@@ -18,6 +18,14 @@ ProgramRun RunProgram(const std::string& exe, const std::vector<std::string>& ar
                       const std::string& dir, int timeoutSeconds = 300);
 
 #ifndef _WIN32
+// Starts exe in dir with every stop signal at its default and none held back, whatever this
+// test holds; env, when given, instead of this process's environment; standard input from
+// /dev/null; standard output and error into the files named (empty: this process's). Returns the
+// process id, -1 when it could not be started.
+int Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+          const std::vector<std::string>& env = {}, const std::string& out = "",
+          const std::string& err = "");
+
 // A program left running: its output goes to files in dir (".out", ".err").
 class RunningProgram {
   public:

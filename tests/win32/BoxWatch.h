@@ -128,6 +128,22 @@ inline HWND WaitForMainWindow(DWORD process, DWORD ms) {
     return WaitForWindow(process, "RatemendForm", ms);
 }
 
+// Closes the program's window as the close box does and waits for the program to end (up to
+// 30 s; then it is killed). Returns its exit status (STILL_ACTIVE when it did not end); the
+// process's handles are closed.
+inline DWORD CloseProgram(HWND window, PROCESS_INFORMATION& pi) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    DWORD status = STILL_ACTIVE;
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(pi.hProcess, &status);
+    } else {
+        TerminateProcess(pi.hProcess, 1);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return status;
+}
+
 // Presses the box's button (kIdOk, kIdCancel).
 inline void PressButton(HWND box, int id) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),

@@ -184,16 +184,7 @@ TEST(Win32ProgramRun, MovesEveryTickedItemThroughTheServerAndJournalsIt) {
     EXPECT_EQ(rm::test::WaitForBox(pi.dwProcessId, 500), nullptr);  // a completed run: no box
     screens.Take(window, L"run-6-done");
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD status = 1;
-    GetExitCodeProcess(pi.hProcess, &status);
-    EXPECT_EQ(status, 0u);
-    if (status == STILL_ACTIVE) {
-        TerminateProcess(pi.hProcess, 1);
-    }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    EXPECT_EQ(rm::test::CloseProgram(window, pi), 0u) << "the program ended, with status 0";
 
     // The database and the journal say the same: every item at rate 20, each named "изменён".
     EXPECT_EQ(rm::test::IdsOfRate(target, 20).size(), static_cast<std::size_t>(kGoods));

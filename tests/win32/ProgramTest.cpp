@@ -133,14 +133,5 @@ TEST(Win32Program, WithoutTheClientLibraryItShowsItsBoxesInOrderThenItsWindow) {
         rm::test::SaveWindow(window, screens + L"program-window.bmp");
     }
 
-    PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD status = 1;
-    GetExitCodeProcess(pi.hProcess, &status);
-    EXPECT_EQ(status, 0u);
-    if (status == STILL_ACTIVE) {
-        TerminateProcess(pi.hProcess, 1);
-    }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    EXPECT_EQ(rm::test::CloseProgram(window, pi), 0u) << "the program ended, with status 0";
 }
