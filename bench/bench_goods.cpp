@@ -13,6 +13,8 @@
 //
 // Usage: bench_goods [COUNT...] [--server HOST/PORT]: the sizes (default 100000 1000000) and
 // the server to measure through (default: the tests' private server, started for the run).
+// bench_goods --profile COUNT: one reload and one bare fetch, each once warm, for a profile that
+// counts instructions (README).
 // At 1,000,000 goods a size takes a few minutes.
 #include <QApplication>
 #include <QProcess>
@@ -23,6 +25,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +59,41 @@ const char* ResidentGoal(int goods) {
     return goods <= 100000 ? "<= 60" : "<= 150";
 }
 
+// The Qt window shown (offscreen), then, on Connect, the window logic on it started in a working
+// folder whose settings name the database: as the program starts. Ends the logic on the way out.
+class ShownWindow {
+  public:
+    ShownWindow() : window(QStringLiteral("Ratemend")) {
+        window.ShowCentred();
+        QCoreApplication::processEvents();
+    }
+    ~ShownWindow() {
+        if (form) {
+            form->FormDestroy();
+        }
+        window.SetEvents(nullptr);
+        window.SetGridSource(nullptr);
+    }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+    // Connects, opens the rate lists, loads the goods of rate 0 and paints them.
+    TRatemendForm& Connect(const std::string& dir, const std::string& target) {
+        wd.emplace(dir, target);
+        form.emplace(window, "Ratemend");
+        window.SetEvents(&*form);
+        form->FormCreate();
+        QCoreApplication::processEvents();
+        return *form;
+    }
+
+    AnsweringWindow window;
+
+  private:
+    std::optional<WorkingDir> wd;
+    std::optional<TRatemendForm> form;
+};
+
 // --- the resident size, in a process of its own -----------------------------------------------
 
 struct Resident {
@@ -67,21 +105,12 @@ struct Resident {
 
 // The child: the window as the program makes it, the start-up load, the resident size.
 int ResidentChild(const std::string& dir, const std::string& target, int goods) {
-    AnsweringWindow window(QStringLiteral("Ratemend"));
-    window.ShowCentred();
-    QCoreApplication::processEvents();
+    ShownWindow shown;
     const double before = CurrentRssMb();
-    WorkingDir wd(dir, target);
-    TRatemendForm form(window, "Ratemend");
-    window.SetEvents(&form);
-    form.FormCreate();
-    QCoreApplication::processEvents();
+    TRatemendForm& form = shown.Connect(dir, target);
     Expect(form.GoodsList().RecordCount() == goods, "goods loaded at start-up");
     std::printf("RESIDENT %f %f %f %f\n", before, CurrentRssMb(), PeakRssMb(),
                 static_cast<double>(form.GoodsList().RowBytes()) / (1024.0 * 1024.0));
-    form.FormDestroy();
-    window.SetEvents(nullptr);
-    window.SetGridSource(nullptr);
     return 0;
 }
 
@@ -102,6 +131,30 @@ Resident MeasureResident(const std::string& dir, const std::string& target, int 
         }
     }
     throw std::runtime_error("no resident size from the child");
+}
+
+// --- the data-access layer alone -------------------------------------------------------------
+
+// On a connection of its own, the goods query walked row by row `walks` times, nothing copied;
+// the median time of a walk.
+double LayerWalks(const std::string& db, int goods, int walks) {
+    RatemendComponents layer;
+    layer.Database.SetDBName(db);
+    layer.Database.Open();
+    fb::Dataset& ds = layer.dsListItems;
+    ds.SetUnidirectional(true);
+    ds.SetParamInt("NdsID", 0);
+    const double ms = MedianMs(walks, [&] {
+        int rows = 0;
+        ds.Open();
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            ++rows;
+        }
+        ds.Close();
+        Expect(rows == goods, "layer row count");
+    });
+    layer.Database.Close();
+    return ms;
 }
 
 // --- one size ------------------------------------------------------------------------------
@@ -133,26 +186,7 @@ SizeResult RunSize(int goods, const BenchServer& server) {
     Expect(fetch->Run(0) == goods, "bare fetch row count");
 
     // The data-access layer alone: the same query walked row by row, nothing copied.
-    double layerMs = 0;
-    {
-        RatemendComponents layer;
-        layer.Database.SetDBName(db);
-        layer.Database.Open();
-        fb::Dataset& ds = layer.dsListItems;
-        ds.SetUnidirectional(true);
-        ds.SetParamInt("NdsID", 0);
-        int rows = 0;
-        layerMs = MedianMs(kRuns, [&] {
-            rows = 0;
-            ds.Open();
-            for (ds.First(); !ds.Eof(); ds.Next()) {
-                ++rows;
-            }
-            ds.Close();
-        });
-        Expect(rows == goods, "layer row count");
-        layer.Database.Close();
-    }
+    const double layerMs = LayerWalks(db, goods, kRuns);
 
     // The utility: the Qt window shown offscreen, the window logic on it.
     std::vector<double> gridMs;
@@ -161,15 +195,10 @@ SizeResult RunSize(int goods, const BenchServer& server) {
     std::vector<double> frames;
     long long widgets = 0;
     {
-        AnsweringWindow window(QStringLiteral("Ratemend"));
-        window.ShowCentred();
-        QCoreApplication::processEvents();
-        WorkingDir wd(dir, db);
-        TRatemendForm form(window, "Ratemend");
-        window.SetEvents(&form);
+        ShownWindow shown;
+        AnsweringWindow& window = shown.window;
         start = std::chrono::steady_clock::now();
-        form.FormCreate();  // connects, opens the rate lists, loads the goods of rate 0
-        QCoreApplication::processEvents();
+        TRatemendForm& form = shown.Connect(dir, db);
         firstLoadMs = MsSince(start);
         Expect(form.GoodsList().RecordCount() == goods, "goods loaded at start-up");
         Expect(window.Model()->rowCount() == goods, "rows in the grid");
@@ -215,9 +244,6 @@ SizeResult RunSize(int goods, const BenchServer& server) {
         }
         std::sort(frames.begin(), frames.end());
         widgets = static_cast<long long>(grid->findChildren<QWidget*>().size());
-        form.FormDestroy();
-        window.SetEvents(nullptr);
-        window.SetGridSource(nullptr);
     }
 
     // The window logic alone, on a surface that keeps nothing.
@@ -284,6 +310,49 @@ SizeResult RunSize(int goods, const BenchServer& server) {
     return result;
 }
 
+// --- a profile ------------------------------------------------------------------------------
+
+// One reload on the Qt window (with its repaint) and one bare fetch, embedded engine, for a
+// profile that counts instructions. Each is run once before, to warm the caches; the measured
+// ones go through the functions below, which the profiler is told to count in (README).
+[[gnu::noinline]] void ProfiledReload(TRatemendForm& form) {
+    form.ChangeSelectedNDS();
+    QCoreApplication::processEvents();
+}
+
+[[gnu::noinline]] int ProfiledFetch(BareFetch& fetch) {
+    return fetch.Run(0);
+}
+
+int Profile(int goods) {
+    const std::string dir = test::MakeTempDir("bench-goods-profile");
+    const std::string db = dir + "/product.fdb";
+    test::CreateProductDb(db, FillSql(goods, kOtherGoods));
+    BareDb bare(db);
+    BareFetch fetch(bare, sql::kListItems);
+    Expect(fetch.Run(0) == goods, "bare fetch row count");
+    // The same order as the timed rounds: the layer's walks, then the window. (A read
+    // transaction started right after the database was filled pays the engine more a row for
+    // as long as it lives, and the window's read transaction lives as long as its connection.)
+    LayerWalks(db, goods, 2);
+    {
+        ShownWindow shown;
+        TRatemendForm& form = shown.Connect(dir, db);
+        form.ChangeSelectedNDS();
+        QCoreApplication::processEvents();
+        auto t = std::chrono::steady_clock::now();
+        ProfiledReload(form);
+        std::printf("profile: reload %s ms\n", Fixed(MsSince(t)).c_str());
+        t = std::chrono::steady_clock::now();
+        Expect(ProfiledFetch(fetch) == goods, "bare fetch row count");
+        std::printf("profile: bare fetch %s ms\n", Fixed(MsSince(t)).c_str());
+        Expect(form.GoodsList().RecordCount() == goods, "goods after a reload");
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return 0;
+}
+
 int Run(const std::vector<int>& sizes, const std::string& named) {
     BenchServer server(named);
     std::printf("goods list benchmark: sizes");
@@ -323,6 +392,9 @@ int main(int argc, char** argv) {
     try {
         if (argc == 5 && std::strcmp(argv[1], "--resident") == 0) {
             return ResidentChild(argv[2], argv[3], std::atoi(argv[4]));
+        }
+        if (argc == 3 && std::strcmp(argv[1], "--profile") == 0) {
+            return Profile(std::atoi(argv[2]));
         }
         std::vector<int> sizes;
         std::string server;

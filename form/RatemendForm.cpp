@@ -338,6 +338,8 @@ void TRatemendForm::Goods_Load() {
         MemTableData.Close();
         MemTableData.CreateFields(fData.dsListItems.Fields());
         MemTableData.Open();
+        // The query's fields the list keeps no values of are not even read from the messages.
+        fData.dsListItems.SetViewedColumns(MemTableData.KeptFlags());
         int rows = 0;
         for (fData.dsListItems.First(); !fData.dsListItems.Eof(); fData.dsListItems.Next()) {
             MemTableData.AppendViews(fData.dsListItems.CurrentViews());

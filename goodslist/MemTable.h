@@ -48,6 +48,8 @@ class MemTable {
     bool ValuesKept(int field) const {
         return field >= 0 && static_cast<std::size_t>(field) < fKept.size() && fKept[field] != 0;
     }
+    // One flag per field: whether its values are kept (ValuesKept of each).
+    const std::vector<unsigned char>& KeptFlags() const { return fKept; }
     const std::vector<FieldDef>& Fields() const { return fFields; }
     // -1 when absent. An exact match wins; otherwise the first name equal ignoring ASCII case.
     int FieldIndex(const std::string& name) const;

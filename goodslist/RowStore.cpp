@@ -77,7 +77,7 @@ ValueView StoreColumn::Get(std::size_t row) const {
     return {};
 }
 
-void StoreColumn::Append(const ValueView& v) {
+void StoreColumn::AppendValue(const ValueView& v) {
     if (!Fits(v)) {
         MakeBoxed();
     }
@@ -382,7 +382,11 @@ void RowStore::Append(const ValueView* values, const unsigned char* kept) {
     std::size_t done = 0;
     try {
         for (; done < fColumns.size(); ++done) {
-            fColumns[done].Append(kept == nullptr || kept[done] != 0 ? values[done] : ValueView{});
+            if (kept == nullptr || kept[done] != 0) {
+                fColumns[done].Append(values[done]);
+            } else {
+                fColumns[done].AppendEmpty();
+            }
         }
     } catch (...) {
         for (std::size_t i = 0; i < done; ++i) {

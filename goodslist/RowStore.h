@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/Value.h"
+#include "goodslist/IntCells.h"
 
 namespace rm {
 
@@ -155,7 +156,42 @@ class StoreColumn {
     bool MadeFor(FieldType type) const { return KindOf(type) == fBaseKind; }
 
     ValueView Get(std::size_t row) const;
-    void Append(const ValueView& v);
+    // Once per value of a load of a million rows: what a load mostly meets is handled here, in
+    // line, the rest by AppendValue.
+    void Append(const ValueView& v) {
+        if (fUniform) {
+            if (fRows != 0 && fKind != Kind::Boxed && UniformHoldsQuick(v)) {
+                ++fRows;
+                return;
+            }
+        } else if (fNulls.empty() && v.index() != 0) {
+            if (fKind == Kind::Integer && v.index() == 1) {
+                AppendInt(std::get<std::int64_t>(v));
+                return;
+            }
+            if (fKind == Kind::Text && v.index() == 3) {
+                const std::uint32_t entry = Intern(std::get<std::string_view>(v));
+                if (fRefsImplicit) {
+                    if (entry == fRows) {
+                        ++fRows;
+                        return;
+                    }
+                    MaterializeRefs(fRows);  // the first row whose entry is not its own number
+                }
+                AppendInt(entry);
+                return;
+            }
+        }
+        AppendValue(v);
+    }
+    // An empty value (a column whose values are not kept: empty in every row).
+    void AppendEmpty() {
+        if (fUniform && fUniformNull && fRows != 0) {
+            ++fRows;
+            return;
+        }
+        AppendValue(ValueView{});
+    }
     void Set(std::size_t row, const ValueView& v);
     // No rows; the column takes its field's kind again and keeps the memory its rows took.
     void Clear();
@@ -168,6 +204,32 @@ class StoreColumn {
     // No text entry: a free slot in fIntern, no last entry yet.
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
 
+    void AppendValue(const ValueView& v);
+    // A value that is not empty, into an integer column (or a text column's entries) whose
+    // rows are each kept and none of them empty.
+    void AppendInt(std::int64_t x) {
+        const unsigned width = cells::WidthFor(x);
+        if (width > fWidth) {
+            Widen(width);
+        }
+        cells::WriteInt(fInts.Extend(fWidth), fWidth, x);
+        ++fRows;
+    }
+    // UniformHolds for the cases a load meets a row after row (empty, an integer, a text); false
+    // for the others, which AppendValue looks at again.
+    bool UniformHoldsQuick(const ValueView& v) const {
+        if (fUniformNull) {
+            return v.index() == 0;
+        }
+        switch (v.index()) {
+            case 1:
+                return fKind == Kind::Integer && std::get<std::int64_t>(v) == fUniformInt;
+            case 3:
+                return fKind == Kind::Text && std::get<std::string_view>(v) == TextOf(fUniformText);
+            default:
+                return false;
+        }
+    }
     bool Fits(const ValueView& v) const;
     void MakeBoxed();
     // The same value in every row.
@@ -185,7 +247,10 @@ class StoreColumn {
     bool NullAt(std::size_t row) const;
     void PutNull(std::size_t row, bool null);
     // Texts.
-    std::string_view TextOf(std::uint32_t entry) const;
+    std::string_view TextOf(std::uint32_t entry) const {
+        const std::uint32_t begin = fStarts[entry];
+        return std::string_view(fChars.data() + begin, fStarts[entry + 1] - begin);
+    }
     // Writes the entries of the first `rows` rows out (each its own number) and keeps them so.
     void MaterializeRefs(std::size_t rows);
     std::uint32_t Intern(std::string_view text);

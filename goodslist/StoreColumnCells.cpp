@@ -1,6 +1,7 @@
 // The row store's columns, cell by cell: integers in their column's width, empty values as bits,
 // texts packed end to end with a column's repeated texts kept once.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
@@ -16,6 +17,27 @@ namespace {
 // Distinct texts a column may gather before it is judged: more than this, and more than one
 // for every two rows, and the column is taken to hold names of their own (no interning).
 constexpr std::size_t kInternJudgedAfter = 4096;
+
+// The slot of a text: every byte counts, eight at a time, each word mixed in by a multiplication
+// (a row's group name costs a few instructions instead of the library's byte-wise hash).
+std::size_t TextHash(std::string_view text) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = text.size() * kMul;
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * kMul;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 32));
+}
 
 }  // namespace
 
@@ -63,11 +85,6 @@ void StoreColumn::PutNull(std::size_t row, bool null) {
 
 // --- texts ---
 
-std::string_view StoreColumn::TextOf(std::uint32_t entry) const {
-    const std::uint32_t begin = fStarts[entry];
-    return std::string_view(fChars.data() + begin, fStarts[entry + 1] - begin);
-}
-
 void StoreColumn::MaterializeRefs(std::size_t rows) {
     const unsigned width =
         std::max(fWidth, WidthFor(rows == 0 ? 0 : static_cast<std::int64_t>(rows - 1)));
@@ -94,7 +111,7 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
             InternTableGrow();
         }
         const std::size_t mask = fIntern.size() - 1;
-        slot = std::hash<std::string_view>{}(text)&mask;
+        slot = TextHash(text) & mask;
         while (fIntern[slot] != kNoText) {
             if (TextOf(fIntern[slot]) == text) {
                 fLastEntry = fIntern[slot];
@@ -136,8 +153,7 @@ void StoreColumn::InternTableGrow() {
     const std::size_t mask = size - 1;
     const std::size_t entries = fStarts.empty() ? 0 : fStarts.size() - 1;
     for (std::size_t e = 0; e < entries; ++e) {
-        std::size_t slot =
-            std::hash<std::string_view>{}(TextOf(static_cast<std::uint32_t>(e))) & mask;
+        std::size_t slot = TextHash(TextOf(static_cast<std::uint32_t>(e))) & mask;
         while (fIntern[slot] != kNoText) {
             slot = (slot + 1) & mask;
         }

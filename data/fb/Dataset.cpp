@@ -342,7 +342,7 @@ const std::vector<ValueView>& Dataset::CurrentViews() const {
             s.views[i] = ViewOf(row[i]);
         }
     } else if (!s.viewsConverted) {
-        s.layout.ConvertViews(s.views, *s.db->client, s);
+        s.layout.ConvertViews(s.views, *s.db->client, s, s.viewed);
         s.viewsConverted = true;
     }
     return s.views;
@@ -375,6 +375,14 @@ std::string Dataset::FieldAsString(const std::string& name) const {
         RaiseDatabaseError(fImpl->componentPath, "Field '" + name + "' not found");
     }
     return ValueAsString(FieldValue(idx));
+}
+
+void Dataset::SetViewedColumns(std::vector<unsigned char> columns) {
+    auto& s = *fImpl;
+    s.viewed = std::move(columns);
+    // The columns not viewed read as empty from now on, the current row's too.
+    s.views.assign(s.views.size(), ValueView{});
+    s.viewsConverted = false;
 }
 
 void Dataset::SetUnidirectional(bool on) {

@@ -55,6 +55,10 @@ class Dataset {
     // The current row read where it lies, without a copy of its texts (one-pass: straight from
     // the fetched message). Valid until the dataset moves or closes. Empty with no current row.
     const std::vector<ValueView>& CurrentViews() const;
+    // One-pass: the columns CurrentViews reads, one flag per field (empty, as at first: all of
+    // them); the others view as empty and cost nothing a row. The rows and field values read
+    // by CurrentRow and FieldValue are whole.
+    void SetViewedColumns(std::vector<unsigned char> columns);
     std::int64_t FieldAsInteger(const std::string& name) const;
     std::string FieldAsString(const std::string& name) const;
 

@@ -191,16 +191,25 @@ void RowLayout::Describe(IMessageMetadata* m, Status& st) {
     }
 }
 
-void RowLayout::ConvertViews(std::vector<ValueView>& row, const Client& client,
-                             BlobSource& blobs) const {
-    // Once per fetched row of lists of a million goods: the loop is kept tight.
+void RowLayout::ConvertViews(std::vector<ValueView>& row, const Client& client, BlobSource& blobs,
+                             const std::vector<unsigned char>& wanted) const {
+    // Once per fetched row of lists of a million goods: the loops are kept tight.
     const std::size_t n = columns.size();
     if (row.size() != n) {
         row.resize(n);
     }
     ValueView* out = row.data();
+    if (wanted.size() != n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = Decode(i, client, blobs);
+        }
+        return;
+    }
+    // The columns not wanted were made empty when the flags were set and stay so.
     for (std::size_t i = 0; i < n; ++i) {
-        out[i] = Decode(i, client, blobs);
+        if (wanted[i] != 0) {
+            out[i] = Decode(i, client, blobs);
+        }
     }
 }
 

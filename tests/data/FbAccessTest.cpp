@@ -500,6 +500,30 @@ TEST_F(DataAccessLocal, OnePassWalkFetchesAheadWithoutChangingWhatIsRead) {
         }
         ds.Close();
     }
+
+    // A walk that views only some columns: the others read as empty in the views (also the row
+    // current when they are set), the row's field values stay whole, and all of them again.
+    Dataset ds(o.db, o.trRead, "T.dsViewed", numbers + "select i, 'row ' || i as t, -i from n");
+    ds.SetUnidirectional(true);
+    ds.Open();
+    ASSERT_EQ(std::get<std::string_view>(ds.CurrentViews()[1]), "row 1");
+    ds.SetViewedColumns({1, 0, 1});
+    for (int read = 1; !ds.Eof(); ds.Next(), ++read) {
+        if (read == 500) {
+            ds.SetViewedColumns({});
+        }
+        const auto& views = ds.CurrentViews();
+        ASSERT_EQ(views.size(), 3u);
+        ASSERT_EQ(std::get<std::int64_t>(views[0]), read);
+        ASSERT_EQ(std::get<std::int64_t>(views[2]), -read);
+        if (read < 500) {
+            ASSERT_TRUE(rm::IsNull(views[1])) << read;
+        } else {
+            ASSERT_EQ(std::get<std::string_view>(views[1]), "row " + std::to_string(read));
+        }
+        ASSERT_EQ(ds.FieldAsString("T"), "row " + std::to_string(read));
+    }
+    ds.Close();
 }
 
 // Errors raised by the database on the update (a constraint, a trigger's exception) read as

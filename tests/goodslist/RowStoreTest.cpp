@@ -102,6 +102,10 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
     distinct[5000] = T("");
     distinct[5001] = null;
     distinct[39999] = T("Товар 3, полное наименование");  // a repeat after interning stopped
+    // Repeated texts alike but for a few bytes in the middle, as long as whole words and not.
+    std::vector<Value> alike = Many(12000, [](int i) {
+        return T("Группа товаров №" + std::to_string((i * 7919) % 3000) + " (склад)");
+    });
     std::vector<Value> groups =
         Many(10000, [](int i) { return T("Группа " + std::to_string(i % 50)); });
     groups[10] = null;
@@ -149,6 +153,7 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
          FieldType::Text,
          groups,
          {{12, T("Группа 3")}, {10, T("")}, {11, null}}},
+        {"repeated texts that differ only in the middle", FieldType::Text, alike, {}},
         {"texts with zero bytes and the longest UTF-8",
          FieldType::Text,
          {T(std::string("a\0b", 3)), T(std::string(70000, 'x')), T("€")},

@@ -120,6 +120,7 @@ struct DatasetImpl : StatementCore, BlobSource {
     bool rowConverted = false;
     bool viewsConverted = false;
     std::vector<ValueView> views;
+    std::vector<unsigned char> viewed;  // SetViewedColumns; empty: every column
     // One-pass: messages fetched ahead in one go, so that the caller's work on a row and the
     // library's fetching each run many times in a row rather than taking turns row by row (each
     // would find the processor's caches full of the other's). An error met while fetching ahead

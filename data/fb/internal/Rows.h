@@ -46,8 +46,10 @@ struct RowLayout {
     void Convert(std::vector<Value>& row, const Client& client, BlobSource& blobs) const;
     // The current message as views, one per column: texts are read where they lie in the
     // message (dates and blobs in a text of their column kept here), so nothing is allocated
-    // per value. Valid until the next fetch or conversion.
-    void ConvertViews(std::vector<ValueView>& row, const Client& client, BlobSource& blobs) const;
+    // per value. Valid until the next fetch or conversion. wanted, when not empty: one flag per
+    // column; a column whose flag is 0 is not read and views as empty.
+    void ConvertViews(std::vector<ValueView>& row, const Client& client, BlobSource& blobs,
+                      const std::vector<unsigned char>& wanted) const;
 
   private:
     ValueView Decode(std::size_t column, const Client& client, BlobSource& blobs) const;
