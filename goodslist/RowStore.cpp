@@ -106,19 +106,15 @@ void StoreColumn::AppendEach(const ValueView& v, bool null) {
             if (fKind == Kind::Integer) {
                 x = null ? 0 : std::get<std::int64_t>(v);
             } else if (!null) {
-                x = Intern(std::get<std::string_view>(v));
-            }
-            if (fKind == Kind::Text && fRefsImplicit) {
-                if (!null && x == static_cast<std::int64_t>(row)) {
+                const std::uint32_t entry = Intern(std::get<std::string_view>(v));
+                if (!EntryToWrite(entry)) {
                     return;
                 }
-                MaterializeRefs(row);
+                x = entry;
+            } else if (fRefsImplicit) {
+                MaterializeRefs(row);  // an empty value has no entry of its own
             }
-            const unsigned width = WidthFor(x);
-            if (width > fWidth) {
-                Widen(width);
-            }
-            WriteInt(fInts.Extend(fWidth), fWidth, x);
+            WriteNextInt(x);
             break;
         }
         case Kind::Float:
@@ -130,23 +126,6 @@ void StoreColumn::AppendEach(const ValueView& v, bool null) {
     }
     if (null || !fNulls.empty()) {
         PutNull(row, null);
-    }
-}
-
-bool StoreColumn::UniformHolds(const ValueView& v) const {
-    if (IsNull(v) || fUniformNull) {
-        return IsNull(v) && fUniformNull;
-    }
-    switch (fKind) {
-        case Kind::Integer:
-            return std::get<std::int64_t>(v) == fUniformInt;
-        case Kind::Float: {
-            // Bit for bit: -0.0 and 0.0 are told apart, and a NaN equals itself.
-            const double x = std::get<double>(v);
-            return std::memcmp(&x, &fUniformFloat, sizeof x) == 0;
-        }
-        default:
-            return std::get<std::string_view>(v) == TextOf(fUniformText);
     }
 }
 
@@ -382,11 +361,8 @@ void RowStore::Append(const ValueView* values, const unsigned char* kept) {
     std::size_t done = 0;
     try {
         for (; done < fColumns.size(); ++done) {
-            if (kept == nullptr || kept[done] != 0) {
-                fColumns[done].Append(values[done]);
-            } else {
-                fColumns[done].AppendEmpty();
-            }
+            static constexpr ValueView kEmpty{};
+            fColumns[done].Append(kept == nullptr || kept[done] != 0 ? values[done] : kEmpty);
         }
     } catch (...) {
         for (std::size_t i = 0; i < done; ++i) {

@@ -160,37 +160,26 @@ class StoreColumn {
     // line, the rest by AppendValue.
     void Append(const ValueView& v) {
         if (fUniform) {
-            if (fRows != 0 && fKind != Kind::Boxed && UniformHoldsQuick(v)) {
+            if (fRows != 0 && UniformHolds(v)) {
                 ++fRows;
                 return;
             }
         } else if (fNulls.empty() && v.index() != 0) {
             if (fKind == Kind::Integer && v.index() == 1) {
-                AppendInt(std::get<std::int64_t>(v));
+                WriteNextInt(std::get<std::int64_t>(v));
+                ++fRows;
                 return;
             }
             if (fKind == Kind::Text && v.index() == 3) {
                 const std::uint32_t entry = Intern(std::get<std::string_view>(v));
-                if (fRefsImplicit) {
-                    if (entry == fRows) {
-                        ++fRows;
-                        return;
-                    }
-                    MaterializeRefs(fRows);  // the first row whose entry is not its own number
+                if (EntryToWrite(entry)) {
+                    WriteNextInt(entry);
                 }
-                AppendInt(entry);
+                ++fRows;
                 return;
             }
         }
         AppendValue(v);
-    }
-    // An empty value (a column whose values are not kept: empty in every row).
-    void AppendEmpty() {
-        if (fUniform && fUniformNull && fRows != 0) {
-            ++fRows;
-            return;
-        }
-        AppendValue(ValueView{});
     }
     void Set(std::size_t row, const ValueView& v);
     // No rows; the column takes its field's kind again and keeps the memory its rows took.
@@ -205,35 +194,49 @@ class StoreColumn {
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
 
     void AppendValue(const ValueView& v);
-    // A value that is not empty, into an integer column (or a text column's entries) whose
-    // rows are each kept and none of them empty.
-    void AppendInt(std::int64_t x) {
+    // The next row's integer (or text entry) into fInts, widened as it needs; fRows unchanged.
+    void WriteNextInt(std::int64_t x) {
         const unsigned width = cells::WidthFor(x);
         if (width > fWidth) {
             Widen(width);
         }
         cells::WriteInt(fInts.Extend(fWidth), fWidth, x);
-        ++fRows;
     }
-    // UniformHolds for the cases a load meets a row after row (empty, an integer, a text); false
-    // for the others, which AppendValue looks at again.
-    bool UniformHoldsQuick(const ValueView& v) const {
-        if (fUniformNull) {
-            return v.index() == 0;
+    // Whether the next row's text entry is to be written: not while each row's entry is its own
+    // number (the first row where it is not writes the entries of the rows before).
+    bool EntryToWrite(std::uint32_t entry) {
+        if (!fRefsImplicit) {
+            return true;
         }
-        switch (v.index()) {
-            case 1:
-                return fKind == Kind::Integer && std::get<std::int64_t>(v) == fUniformInt;
-            case 3:
-                return fKind == Kind::Text && std::get<std::string_view>(v) == TextOf(fUniformText);
-            default:
-                return false;
+        if (entry == fRows) {
+            return false;
         }
+        MaterializeRefs(fRows);
+        return true;
     }
     bool Fits(const ValueView& v) const;
     void MakeBoxed();
-    // The same value in every row.
-    bool UniformHolds(const ValueView& v) const;
+    // The same value in every row: this column's (a column of uniform values is never boxed).
+    // False for a value of another kind.
+    bool UniformHolds(const ValueView& v) const {
+        if (fUniformNull || v.index() == 0) {
+            return fUniformNull && v.index() == 0;
+        }
+        switch (fKind) {
+            case Kind::Integer:
+                return v.index() == 1 && std::get<std::int64_t>(v) == fUniformInt;
+            case Kind::Float: {
+                if (v.index() != 2) {
+                    return false;
+                }
+                // Bit for bit: -0.0 and 0.0 are told apart, and a NaN equals itself.
+                const double x = std::get<double>(v);
+                return std::memcmp(&x, &fUniformFloat, sizeof x) == 0;
+            }
+            default:
+                return v.index() == 3 && std::get<std::string_view>(v) == TextOf(fUniformText);
+        }
+    }
     void TakeUniform(const ValueView& v);  // the value of the first row
     void Materialize();                    // a value per row from now on
     void FillUniform(std::size_t rows);    // the uniform value into each row's block

@@ -21,6 +21,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/AnswerLine.h"
 #include "platform/Utf8.h"
 
 namespace rm::platform {
@@ -343,13 +344,9 @@ bool ReadAnswerLine(std::string& line) {
         if (n <= 0) {
             return !line.empty();
         }
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
+        if (TakeAnswerByte(line, c)) {
             return true;
         }
-        line += c;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/AnswerLine.h"
 #include "platform/Platform.h"
 
 namespace rm::platform {
@@ -365,13 +366,9 @@ bool ReadAnswerLine(std::string& line) {
         if (!ReadFile(in, &c, 1, &read, nullptr) || read == 0) {
             return !line.empty();
         }
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
+        if (TakeAnswerByte(line, c)) {
             return true;
         }
-        line += c;
     }
 }
 

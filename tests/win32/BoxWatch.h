@@ -128,6 +128,16 @@ inline HWND WaitForMainWindow(DWORD process, DWORD ms) {
     return WaitForWindow(process, "RatemendForm", ms);
 }
 
+// Starts the program `exe` (no arguments) in the folder `dir`; false when it could not be started.
+inline bool StartProgram(const std::wstring& exe, const std::wstring& dir,
+                         PROCESS_INFORMATION& pi) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring command = L"\"" + exe + L"\"";
+    return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          dir.c_str(), &si, &pi) != FALSE;
+}
+
 // Closes the program's window as the close box does and waits for the program to end (up to
 // 30 s; then it is killed). Returns its exit status (STILL_ACTIVE when it did not end); the
 // process's handles are closed.

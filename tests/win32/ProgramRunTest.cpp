@@ -127,12 +127,8 @@ TEST(Win32ProgramRun, MovesEveryTickedItemThroughTheServerAndJournalsIt) {
         << "[Connect]\r\n"
         << rm::test::LocalConnectLines(db);
 
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::wstring command = L"\"" + exe + L"\"";
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               work.c_str(), &si, &pi));
+    ASSERT_TRUE(rm::test::StartProgram(exe, work, pi));
 
     // Connected at start: the warning box, then the window with the goods of rate 0.
     const rm::test::SeenBox warning = AnswerBox(pi.dwProcessId, screens, L"run-0-warning");

@@ -76,12 +76,8 @@ TEST(Win32Program, WithoutTheClientLibraryItShowsItsBoxesInOrderThenItsWindow) {
         CreateDirectoryW(screens.c_str(), nullptr);
     }
 
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::wstring command = L"\"" + exe + L"\"";
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               dir.c_str(), &si, &pi));
+    ASSERT_TRUE(rm::test::StartProgram(exe, dir, pi));
 
     struct Expected {
         const char* caption;
