@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace rm {
 
@@ -44,6 +45,16 @@ Value ValueOf(const ValueView& v);
 inline bool IsNull(const ValueView& v) {
     return std::holds_alternative<std::monostate>(v);
 }
+
+// Several rows read where they lie, column by column: column c's value of row r is
+// values[c * stride + r], r < rows. A load copies a column of many rows in one tight loop
+// instead of every column of each row in turn.
+struct ColumnViews {
+    std::size_t rows = 0;
+    std::size_t stride = 0;  // rows <= stride
+    std::vector<ValueView> values;
+    const ValueView* Column(std::size_t c) const { return values.data() + c * stride; }
+};
 
 // Integer reading as the goods list and datasets do it: null -> 0, double truncated,
 // text parsed as a decimal integer (0 when it does not convert).

@@ -340,10 +340,15 @@ void TRatemendForm::Goods_Load() {
         MemTableData.Open();
         // The query's fields the list keeps no values of are not even read from the messages.
         fData.dsListItems.SetViewedColumns(MemTableData.KeptFlags());
+        // The rows come as the dataset fetched them, a batch at a time, each column in one go.
         int rows = 0;
-        for (fData.dsListItems.First(); !fData.dsListItems.Eof(); fData.dsListItems.Next()) {
-            MemTableData.AppendViews(fData.dsListItems.CurrentViews());
-            if (++rows % kRowsBetweenMessages == 0) {
+        for (fData.dsListItems.First(); !fData.dsListItems.Eof();) {
+            const ColumnViews& batch = fData.dsListItems.BufferedColumns(
+                static_cast<std::size_t>(kRowsBetweenMessages - rows % kRowsBetweenMessages));
+            MemTableData.AppendColumns(batch);
+            rows += static_cast<int>(batch.rows);
+            fData.dsListItems.Skip(batch.rows);
+            if (rows % kRowsBetweenMessages == 0) {
                 fSurface.ShowGoodsLoading(rows);
                 fSurface.ProcessMessages(MessagePace::WhenDue);
             }

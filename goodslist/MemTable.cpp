@@ -171,16 +171,36 @@ void MemTable::AppendViews(const std::vector<ValueView>& values) {
     }
     PostPending();
     // A column that keeps no values stays empty in every row: it costs nothing a row.
+    const std::size_t first = fRows.Rows();
     fRows.Append(values.data(), fDropsValues ? fKept.data() : nullptr);
-    AppendStored();
+    AppendStored(first);
 }
 
-void MemTable::AppendStored() {
-    const std::size_t row = fRows.Rows() - 1;
-    if (Passes(row)) {
-        if (fFilterField >= 0) {
-            fShown.push_back(static_cast<int>(row));
+void MemTable::AppendColumns(const ColumnViews& rows) {
+    CheckActive();
+    if (rows.rows > rows.stride || rows.values.size() != fFields.size() * rows.stride) {
+        ThrowError("Rows have " + std::to_string(rows.values.size()) + " values for " +
+                   std::to_string(rows.rows) + " rows of " + std::to_string(fFields.size()) +
+                   " fields");
+    }
+    PostPending();
+    const std::size_t first = fRows.Rows();
+    fRows.AppendColumns(rows, fDropsValues ? fKept.data() : nullptr);
+    AppendStored(first);
+}
+
+void MemTable::AppendStored(std::size_t first) {
+    bool shown = fFilterField < 0 && fRows.Rows() > first;
+    if (fFilterField >= 0) {
+        for (std::size_t row = first; row < fRows.Rows(); ++row) {
+            if (Passes(row)) {
+                fShown.push_back(static_cast<int>(row));
+                shown = true;
+            }
         }
+    }
+    // The last row shown becomes current.
+    if (shown) {
         fCurrent = ShownCount() - 1;
         fEof = false;
     }

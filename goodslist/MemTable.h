@@ -59,6 +59,8 @@ class MemTable {
     // The same for a row read where it lies (a dataset's fetched row): its values are copied
     // into the row store, nothing is allocated for each of them.
     void AppendViews(const std::vector<ValueView>& values);
+    // The same for several rows at once, column by column (a batch of fetched rows).
+    void AppendColumns(const ColumnViews& rows);
     // Bytes held by the rows (for the benchmarks).
     std::size_t RowBytes() const { return fRows.Bytes() + fShown.size() * sizeof(int); }
 
@@ -137,7 +139,8 @@ class MemTable {
                                 : static_cast<std::size_t>(fShown[shownIndex]);
     }
     bool Passes(std::size_t row) const;
-    void AppendStored();  // the row just added to fRows: shown or not, current
+    // The rows just added to fRows from `first` on: shown or not; the last one shown current.
+    void AppendStored(std::size_t first);
     void PostPending();
     void DropPending();
     void NotifyReset();

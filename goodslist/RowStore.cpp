@@ -373,6 +373,26 @@ void RowStore::Append(const ValueView* values, const unsigned char* kept) {
     ++fRows;
 }
 
+void RowStore::AppendColumns(const ColumnViews& rows, const unsigned char* kept) {
+    std::size_t done = 0;
+    try {
+        for (; done < fColumns.size(); ++done) {
+            if (kept == nullptr || kept[done] != 0) {
+                fColumns[done].AppendMany(rows.Column(done), rows.rows);
+            } else {
+                fColumns[done].AppendEmpty(rows.rows);
+            }
+        }
+    } catch (...) {
+        // The column that failed may hold some of the rows too.
+        for (std::size_t i = 0; i <= done && i < fColumns.size(); ++i) {
+            fColumns[i].Truncate(fRows);
+        }
+        throw;
+    }
+    fRows += rows.rows;
+}
+
 std::size_t RowStore::Bytes() const {
     std::size_t n = 0;
     for (const StoreColumn& c : fColumns) {

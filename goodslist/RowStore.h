@@ -181,6 +181,27 @@ class StoreColumn {
         }
         AppendValue(v);
     }
+    // The values of n rows in a row (a column of a batch of fetched rows).
+    void AppendMany(const ValueView* values, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Append(values[i]);
+        }
+    }
+    // n rows with an empty value: a column that keeps no values costs a count.
+    void AppendEmpty(std::size_t n) {
+        static constexpr ValueView kEmpty{};
+        if (n != 0 && fRows == 0) {
+            Append(kEmpty);
+            --n;
+        }
+        if (fUniform && fUniformNull) {
+            fRows += n;
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            Append(kEmpty);
+        }
+    }
     void Set(std::size_t row, const ValueView& v);
     // No rows; the column takes its field's kind again and keeps the memory its rows took.
     void Clear();
@@ -300,6 +321,8 @@ class RowStore {
     // One value per column. Appends all of them or, on failure, none. kept, when given: one
     // flag per column; a column whose flag is 0 gets an empty value instead.
     void Append(const ValueView* values, const unsigned char* kept = nullptr);
+    // The same for several rows at once, column by column (rows.Column(c) for every column).
+    void AppendColumns(const ColumnViews& rows, const unsigned char* kept = nullptr);
     ValueView Get(std::size_t row, std::size_t column) const { return fColumns[column].Get(row); }
     void Set(std::size_t row, std::size_t column, const ValueView& v) {
         fColumns[column].Set(row, v);

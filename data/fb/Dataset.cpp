@@ -377,6 +377,56 @@ std::string Dataset::FieldAsString(const std::string& name) const {
     return ValueAsString(FieldValue(idx));
 }
 
+const ColumnViews& Dataset::BufferedColumns(std::size_t most) {
+    auto& s = *fImpl;
+    if (!s.active) {
+        RaiseClosed(s.componentPath);
+    }
+    ColumnViews& out = s.columnViews;
+    const std::size_t n = s.layout.columns.size();
+    if (s.eof || s.recNo == 0 || most == 0) {
+        out.rows = 0;
+        return out;
+    }
+    if (!s.unidirectional) {
+        const std::vector<ValueView>& row = CurrentViews();
+        out.rows = out.stride = 1;
+        out.values.assign(row.begin(), row.end());
+        if (s.viewed.size() == n) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (s.viewed[i] == 0) {
+                    out.values[i] = ValueView{};
+                }
+            }
+        }
+        return out;
+    }
+    // The current message is the one before batchNext.
+    const std::size_t length = s.layout.buffer.size();
+    const std::size_t current = s.batchNext - 1;
+    const std::size_t stride = length == 0 ? 1 : std::max<std::size_t>(s.batch.size() / length, 1);
+    s.layout.ConvertColumns(out, s.batch.data() + current * length,
+                            std::min<std::size_t>(s.batchRows - current, most), stride,
+                            *s.db->client, s, s.viewed);
+    return out;
+}
+
+void Dataset::Skip(std::size_t n) {
+    auto& s = *fImpl;
+    // A one-pass walk moves within the fetched batch without fetching: all but the last step.
+    if (n > 1 && s.active && s.unidirectional && !s.eof && s.batchNext + n - 1 <= s.batchRows) {
+        s.batchNext += static_cast<unsigned>(n - 1);
+        s.recNo += static_cast<int>(n - 1);
+        // That row is current, also if the fetch of the next one fails.
+        s.layout.message = s.batch.data() + std::size_t{s.batchNext - 1} * s.layout.buffer.size();
+        s.rowConverted = s.viewsConverted = false;
+        n = 1;
+    }
+    for (; n > 0; --n) {
+        Next();
+    }
+}
+
 void Dataset::SetViewedColumns(std::vector<unsigned char> columns) {
     auto& s = *fImpl;
     s.viewed = std::move(columns);

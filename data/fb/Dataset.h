@@ -59,6 +59,13 @@ class Dataset {
     // them); the others view as empty and cost nothing a row. The rows and field values read
     // by CurrentRow and FieldValue are whole.
     void SetViewedColumns(std::vector<unsigned char> columns);
+    // The rows from the current one to the last one fetched so far, read where they lie, column
+    // by column (a one-pass walk has up to a batch of them; otherwise it is the current row
+    // alone), at most `most` of them; the columns not viewed are empty. No rows at the end.
+    // Valid until the dataset moves or closes. Skip(rows) then walks past them.
+    const ColumnViews& BufferedColumns(std::size_t most = SIZE_MAX);
+    // Next(), n times.
+    void Skip(std::size_t n);
     std::int64_t FieldAsInteger(const std::string& name) const;
     std::string FieldAsString(const std::string& name) const;
 

@@ -131,10 +131,10 @@ void RowLayout::Describe(IMessageMetadata* m, Status& st) {
     fTexts.assign(columns.size(), {});
 }
 
-[[gnu::always_inline]] inline ValueView RowLayout::Decode(std::size_t i, const Client& client,
+[[gnu::always_inline]] inline ValueView RowLayout::Decode(std::size_t i, const unsigned char* buf,
+                                                          std::string& text, const Client& client,
                                                           BlobSource& blobs) const {
     const Column& c = columns[i];
-    const unsigned char* buf = message;
     if (Read<std::int16_t>(buf + c.nullOffset)) {
         return {};
     }
@@ -179,13 +179,13 @@ void RowLayout::Describe(IMessageMetadata* m, Status& st) {
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME:
         case SQL_TIMESTAMP: {
-            char text[40];
-            fTexts[i].assign(text, DateTimeText(c, p, client.util, text));
-            return std::string_view(fTexts[i]);
+            char made[40];
+            text.assign(made, DateTimeText(c, p, client.util, made));
+            return std::string_view(text);
         }
         case SQL_BLOB:
-            fTexts[i] = blobs.ReadBlob(Read<ISC_QUAD>(p));
-            return std::string_view(fTexts[i]);
+            text = blobs.ReadBlob(Read<ISC_QUAD>(p));
+            return std::string_view(text);
         default:
             return {};
     }
@@ -201,14 +201,60 @@ void RowLayout::ConvertViews(std::vector<ValueView>& row, const Client& client, 
     ValueView* out = row.data();
     if (wanted.size() != n) {
         for (std::size_t i = 0; i < n; ++i) {
-            out[i] = Decode(i, client, blobs);
+            out[i] = Decode(i, message, fTexts[i], client, blobs);
         }
         return;
     }
     // The columns not wanted were made empty when the flags were set and stay so.
     for (std::size_t i = 0; i < n; ++i) {
         if (wanted[i] != 0) {
-            out[i] = Decode(i, client, blobs);
+            out[i] = Decode(i, message, fTexts[i], client, blobs);
+        }
+    }
+}
+
+bool RowLayout::MadeText(std::size_t column) const {
+    switch (columns[column].type) {
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TIMESTAMP:
+        case SQL_BLOB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void RowLayout::ConvertColumns(ColumnViews& out, const unsigned char* first, std::size_t rows,
+                               std::size_t stride, const Client& client, BlobSource& blobs,
+                               const std::vector<unsigned char>& wanted) const {
+    // Once per batch of fetched messages of lists of a million goods: each column in one loop.
+    const std::size_t n = columns.size();
+    const std::size_t length = buffer.size();
+    out.rows = rows;
+    out.stride = stride;
+    if (out.values.size() != n * stride) {
+        out.values.resize(n * stride);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        ValueView* column = out.values.data() + i * stride;
+        if (wanted.size() == n && wanted[i] == 0) {
+            std::fill(column, column + rows, ValueView{});
+            continue;
+        }
+        if (MadeText(i)) {
+            if (fColumnTexts.size() < n * stride) {
+                fColumnTexts.resize(n * stride);
+            }
+            std::string* texts = fColumnTexts.data() + i * stride;
+            for (std::size_t r = 0; r < rows; ++r) {
+                column[r] = Decode(i, first + r * length, texts[r], client, blobs);
+            }
+            continue;
+        }
+        std::string unused;
+        for (std::size_t r = 0; r < rows; ++r) {
+            column[r] = Decode(i, first + r * length, unused, client, blobs);
         }
     }
 }
@@ -216,7 +262,7 @@ void RowLayout::ConvertViews(std::vector<ValueView>& row, const Client& client, 
 void RowLayout::Convert(std::vector<Value>& row, const Client& client, BlobSource& blobs) const {
     row.resize(columns.size());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const ValueView v = Decode(i, client, blobs);
+        const ValueView v = Decode(i, message, fTexts[i], client, blobs);
         Value& out = row[i];
         if (const auto* text = std::get_if<std::string_view>(&v)) {
             if (auto* str = std::get_if<std::string>(&out)) {

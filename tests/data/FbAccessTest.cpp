@@ -470,35 +470,54 @@ TEST_F(DataAccessLocal, OnePassWalkFetchesAheadWithoutChangingWhatIsRead) {
         {"an error at the first row", numbers + "select i, 'row ' || i as t, 1 / (i - 1) from n", 0,
          true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Dataset ds(o.db, o.trRead, "T.dsNumbers", c.sql);
-        ds.SetUnidirectional(true);
-        int read = 0;
-        bool failed = false;
-        try {
-            for (ds.Open(); !ds.Eof(); ds.Next()) {
-                ++read;
-                ASSERT_EQ(ds.RecNo(), read);
-                const auto& views = ds.CurrentViews();
-                ASSERT_EQ(std::get<std::int64_t>(views[0]), read);
-                ASSERT_EQ(std::get<std::string_view>(views[1]), "row " + std::to_string(read));
-                ASSERT_EQ(ds.FieldAsInteger("I"), read);
+    // Row by row, and as a load walks: the rows fetched so far column by column, then past them.
+    for (const bool byBatch : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (byBatch ? ", batch by batch" : ", row by row"));
+            Dataset ds(o.db, o.trRead, "T.dsNumbers", c.sql);
+            ds.SetUnidirectional(true);
+            int read = 0;
+            bool failed = false;
+            try {
+                for (ds.Open(); !ds.Eof() && !byBatch; ds.Next()) {
+                    ++read;
+                    ASSERT_EQ(ds.RecNo(), read);
+                    const auto& views = ds.CurrentViews();
+                    ASSERT_EQ(std::get<std::int64_t>(views[0]), read);
+                    ASSERT_EQ(std::get<std::string_view>(views[1]), "row " + std::to_string(read));
+                    ASSERT_EQ(ds.FieldAsInteger("I"), read);
+                }
+                while (!ds.Eof() && byBatch) {
+                    ASSERT_EQ(ds.RecNo(), read + 1);
+                    const ColumnViews& rows = ds.BufferedColumns();
+                    ASSERT_GT(rows.rows, 0u);
+                    for (std::size_t r = 0; r < rows.rows; ++r) {
+                        ++read;
+                        ASSERT_EQ(std::get<std::int64_t>(rows.Column(0)[r]), read);
+                        ASSERT_EQ(std::get<std::string_view>(rows.Column(1)[r]),
+                                  "row " + std::to_string(read));
+                    }
+                    ds.Skip(rows.rows);
+                }
+            } catch (const EFIBInterBaseError& e) {
+                failed = true;
+                EXPECT_NE(e.Message().find("T.dsNumbers"), std::string::npos) << e.Message();
             }
-        } catch (const EFIBInterBaseError& e) {
-            failed = true;
-            EXPECT_NE(e.Message().find("T.dsNumbers"), std::string::npos) << e.Message();
+            EXPECT_EQ(read, c.rows);
+            EXPECT_EQ(failed, c.failsThen);
+            if (!c.failsThen) {
+                EXPECT_EQ(ds.FieldAsString("T"), "row 1000");  // the last row, as before the end
+                EXPECT_EQ(ds.BufferedColumns().rows, 0u);
+            } else if (c.rows > 0) {
+                EXPECT_FALSE(ds.Eof());
+                EXPECT_EQ(ds.FieldAsInteger("I"), c.rows);  // the row before the error
+                const ColumnViews& rest = ds.BufferedColumns();
+                ASSERT_EQ(rest.rows, 1u);
+                EXPECT_EQ(std::get<std::int64_t>(rest.Column(0)[0]), c.rows);
+                EXPECT_THROW(ds.Next(), EFIBInterBaseError);  // and again
+            }
+            ds.Close();
         }
-        EXPECT_EQ(read, c.rows);
-        EXPECT_EQ(failed, c.failsThen);
-        if (!c.failsThen) {
-            EXPECT_EQ(ds.FieldAsString("T"), "row 1000");  // the last row, as before the end
-        } else if (c.rows > 0) {
-            EXPECT_FALSE(ds.Eof());
-            EXPECT_EQ(ds.FieldAsInteger("I"), c.rows);    // the row before the error
-            EXPECT_THROW(ds.Next(), EFIBInterBaseError);  // and again
-        }
-        ds.Close();
     }
 
     // A walk that views only some columns: the others read as empty in the views (also the row
@@ -522,6 +541,21 @@ TEST_F(DataAccessLocal, OnePassWalkFetchesAheadWithoutChangingWhatIsRead) {
             ASSERT_EQ(std::get<std::string_view>(views[1]), "row " + std::to_string(read));
         }
         ASSERT_EQ(ds.FieldAsString("T"), "row " + std::to_string(read));
+    }
+    ds.Close();
+    // The same batch by batch: the column not viewed is empty in every row.
+    ds.Open();
+    ds.SetViewedColumns({1, 0, 1});
+    for (int read = 0; !ds.Eof();) {
+        const ColumnViews& rows = ds.BufferedColumns();
+        for (std::size_t r = 0; r < rows.rows; ++r) {
+            ++read;
+            ASSERT_EQ(std::get<std::int64_t>(rows.Column(0)[r]), read);
+            ASSERT_TRUE(rm::IsNull(rows.Column(1)[r])) << read;
+            ASSERT_EQ(std::get<std::int64_t>(rows.Column(2)[r]), -read);
+        }
+        ds.Skip(rows.rows);
+        ASSERT_EQ(ds.Eof() ? 1000 : ds.RecNo() - 1, read);
     }
     ds.Close();
 }

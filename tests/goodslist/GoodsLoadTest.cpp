@@ -52,26 +52,41 @@ TEST(GoodsLoad, ARowCopiedFromTheFetchedMessageReadsAsTheDatasetReadsIt) {
         }
         ASSERT_EQ(expected.size(), 4u);
 
-        fb::Dataset onePass(c.Database, c.TrDefRead, "T.onePass", kEveryKind);
-        onePass.SetUnidirectional(true);
-        onePass.Open();
-        MemTable t("MemTableData");
-        t.CreateFields(onePass.Fields());
-        t.Open();
-        for (; !onePass.Eof(); onePass.Next()) {
-            t.AppendViews(onePass.CurrentViews());
-        }
-        // The message of the last row is still what the dataset reads past the end.
-        EXPECT_EQ(onePass.CurrentRow(), expected.back());
+        // Row by row, and batch by batch as the reload copies: one-pass (a batch is the rows
+        // fetched ahead) and from a dataset that keeps its rows (a batch of one row).
+        for (const bool oneBatchAtATime : {false, true}) {
+            for (const bool unidirectional : {true, false}) {
+                SCOPED_TRACE(std::string(oneBatchAtATime ? "batches" : "rows") +
+                             (unidirectional ? ", one-pass" : ", rows kept"));
+                fb::Dataset ds(c.Database, c.TrDefRead, "T.onePass", kEveryKind);
+                ds.SetUnidirectional(unidirectional);
+                ds.Open();
+                MemTable t("MemTableData");
+                t.CreateFields(ds.Fields());
+                t.Open();
+                while (!ds.Eof()) {
+                    if (oneBatchAtATime) {
+                        const ColumnViews& rows = ds.BufferedColumns();
+                        t.AppendColumns(rows);
+                        ds.Skip(rows.rows);
+                    } else {
+                        t.AppendViews(ds.CurrentViews());
+                        ds.Next();
+                    }
+                }
+                // The message of the last row is still what the dataset reads past the end.
+                EXPECT_EQ(ds.CurrentRow(), expected.back());
 
-        ASSERT_EQ(t.ShownCount(), 4);
-        for (int r = 0; r < 4; ++r) {
-            for (std::size_t f = 0; f < t.Fields().size(); ++f) {
-                EXPECT_EQ(t.ShownValue(r, static_cast<int>(f)), expected[r][f])
-                    << "row " << r << ", field " << t.Fields()[f].name;
+                ASSERT_EQ(t.ShownCount(), 4);
+                for (int r = 0; r < 4; ++r) {
+                    for (std::size_t f = 0; f < t.Fields().size(); ++f) {
+                        EXPECT_EQ(t.ShownValue(r, static_cast<int>(f)), expected[r][f])
+                            << "row " << r << ", field " << t.Fields()[f].name;
+                    }
+                }
+                ds.Close();
             }
         }
-        onePass.Close();
         kept.Close();
         c.Database.Close();
     }

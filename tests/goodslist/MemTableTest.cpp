@@ -2,6 +2,7 @@
 // rows, edits with one pending edit, the closed-table error and the view notifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,6 +47,36 @@ void Load(MemTable& t, const std::vector<std::optional<std::int64_t>>& sels) {
     int id = 101;
     for (const auto& s : sels) {
         t.AppendRecord(GoodsRow(id++, s));
+    }
+    t.First();
+    t.EnableControls();
+}
+
+// The same load with the rows handed over column by column, `batch` rows at a time, as the
+// reload copies the fetched messages.
+void LoadByColumns(MemTable& t, const std::vector<std::optional<std::int64_t>>& sels,
+                   std::size_t batch) {
+    t.DisableControls();
+    t.Close();
+    t.CreateFields(GoodsFields());
+    t.Open();
+    std::vector<std::vector<Value>> rows;
+    int id = 101;
+    for (const auto& s : sels) {
+        rows.push_back(GoodsRow(id++, s));
+    }
+    const std::size_t columns = GoodsFields().size();
+    for (std::size_t first = 0; first < rows.size(); first += batch) {
+        rm::ColumnViews views;
+        views.rows = std::min(batch, rows.size() - first);
+        views.stride = batch;
+        views.values.resize(columns * batch);
+        for (std::size_t c = 0; c < columns; ++c) {
+            for (std::size_t r = 0; r < views.rows; ++r) {
+                views.values[c * batch + r] = rm::ViewOf(rows[first + r][c]);
+            }
+        }
+        t.AppendColumns(views);
     }
     t.First();
     t.EnableControls();
@@ -143,6 +174,12 @@ TEST(MemTableClosed, FilterAndEmptyTableAreAcceptedAndTheFilterHoldsAfterLoading
     Load(t, {1, 0, 1});
     EXPECT_EQ(t.Filter(), "(SelField = 1)");
     EXPECT_EQ(Walk(t).itemIds, (std::vector<std::int64_t>{101, 103}));
+
+    // Rows handed over a batch at a time pass the filter one by one as well.
+    LoadByColumns(t, {1, 0, 0, 1, 1, 0, 1}, 3);
+    EXPECT_EQ(Walk(t).itemIds, (std::vector<std::int64_t>{101, 104, 105, 107}));
+    t.SetFilter("");
+    EXPECT_EQ(t.RecordCount(), 7);
 }
 
 // --- filter, count and position ---
@@ -360,6 +397,13 @@ TEST(MemTableEdit, MisuseIsRefusedWithAClearMessage) {
         {[&] { t.MoveTo(1); }, "MemTableData: Row 1 is not among the 1 shown rows"},
         {[&] { t.MoveTo(-1); }, "MemTableData: Row -1 is not among the 1 shown rows"},
         {[&] { t.AppendRecord({Value{}}); }, "MemTableData: Row has 1 values for 11 fields"},
+        {[&] {
+             rm::ColumnViews rows;
+             rows.rows = rows.stride = 2;
+             rows.values.resize(2);
+             t.AppendColumns(rows);
+         },
+         "MemTableData: Rows have 2 values for 2 rows of 11 fields"},
         {[&] { t.CreateFields(GoodsFields()); },
          "MemTableData: Cannot perform this operation on an open dataset"},
         {[&] {

@@ -4,6 +4,7 @@
 // rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,26 @@ void Check(const ColumnCase& c) {
         expected.push_back(v);
     }
     compare("appended");
+    {
+        // The same values handed over a column of several rows at a time, as a load copies
+        // batches of fetched rows: they read back the same.
+        RowStore byColumns;
+        byColumns.Reset({FieldDef{"F", c.type, 0, 0, false}});
+        rm::ColumnViews batch;
+        batch.stride = 4;
+        batch.values.resize(batch.stride);
+        for (std::size_t first = 0; first < c.appended.size(); first += 3) {
+            batch.rows = std::min<std::size_t>(3, c.appended.size() - first);
+            for (std::size_t r = 0; r < batch.rows; ++r) {
+                batch.values[r] = rm::ViewOf(c.appended[first + r]);
+            }
+            byColumns.AppendColumns(batch);
+        }
+        ASSERT_EQ(byColumns.Rows(), expected.size());
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            ASSERT_EQ(rm::ValueOf(byColumns.Get(r, 0)), expected[r]) << "by columns, row " << r;
+        }
+    }
     for (const Write& w : c.writes) {
         store.Set(w.row, 0, rm::ViewOf(w.value));
         expected[w.row] = w.value;
@@ -239,6 +260,26 @@ TEST(RowStore, ColumnsOfARowStayInStep) {
     for (std::size_t r = 0; r < 1000; r += 37) {
         EXPECT_EQ(rm::ValueOf(store.Get(r, 1)), T("Товар " + std::to_string(r)));
         EXPECT_EQ(rm::ValueOf(store.Get(r, 2)), r % 3 == 0 ? Value{} : Value{10.0 * (r % 3)});
+    }
+    // Rows appended a batch at a time, the texts not kept: those read empty, the rest in step.
+    rm::ColumnViews batch;
+    batch.rows = batch.stride = 50;
+    batch.values.resize(3 * batch.stride);
+    const unsigned char kept[] = {1, 0, 1};
+    for (int first = 1000; first < 1200; first += 50) {
+        for (std::size_t r = 0; r < 50; ++r) {
+            batch.values[r] = std::int64_t{first} + static_cast<std::int64_t>(r);
+            batch.values[50 + r] = std::string_view("не хранится");
+            batch.values[100 + r] = r % 2 == 0 ? ValueView{} : ValueView{0.5};
+        }
+        store.AppendColumns(batch, kept);
+    }
+    ASSERT_EQ(store.Rows(), 1200u);
+    for (std::size_t r = 999; r < 1200; ++r) {
+        const bool loaded = r < 1000;
+        EXPECT_EQ(rm::ValueOf(store.Get(r, 0)), I(loaded ? 0 : static_cast<std::int64_t>(r)));
+        EXPECT_EQ(rm::ValueOf(store.Get(r, 1)), loaded ? T("Товар 999") : Value{});
+        EXPECT_EQ(rm::ValueOf(store.Get(r, 2)), loaded || r % 2 == 0 ? Value{} : Value{0.5}) << r;
     }
     store.Release();
     EXPECT_EQ(store.Columns(), 0u);

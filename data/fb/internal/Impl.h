@@ -121,6 +121,7 @@ struct DatasetImpl : StatementCore, BlobSource {
     bool viewsConverted = false;
     std::vector<ValueView> views;
     std::vector<unsigned char> viewed;  // SetViewedColumns; empty: every column
+    ColumnViews columnViews;            // BufferedColumns
     // One-pass: messages fetched ahead in one go, so that the caller's work on a row and the
     // library's fetching each run many times in a row rather than taking turns row by row (each
     // would find the processor's caches full of the other's). An error met while fetching ahead

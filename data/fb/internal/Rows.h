@@ -50,10 +50,22 @@ struct RowLayout {
     // column; a column whose flag is 0 is not read and views as empty.
     void ConvertViews(std::vector<ValueView>& row, const Client& client, BlobSource& blobs,
                       const std::vector<unsigned char>& wanted) const;
+    // `rows` messages lying one after the other from `first` as views, column by column, into
+    // out (stride: `stride` >= rows); wanted as for ConvertViews. Valid until the next
+    // conversion of several messages.
+    void ConvertColumns(ColumnViews& out, const unsigned char* first, std::size_t rows,
+                        std::size_t stride, const Client& client, BlobSource& blobs,
+                        const std::vector<unsigned char>& wanted) const;
 
   private:
-    ValueView Decode(std::size_t column, const Client& client, BlobSource& blobs) const;
+    // Column `column` of the message at buf; a date or a blob is made into text in `text`.
+    ValueView Decode(std::size_t column, const unsigned char* buf, std::string& text,
+                     const Client& client, BlobSource& blobs) const;
+    // Whether a column's values are made into text of their own rather than read in place.
+    bool MadeText(std::size_t column) const;
     mutable std::vector<std::string> fTexts;  // per column: a date or a blob as text
+    // The same for ConvertColumns: per column and row, at column * stride + row.
+    mutable std::vector<std::string> fColumnTexts;
 };
 
 }  // namespace rm::fb::detail
