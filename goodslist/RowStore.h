@@ -181,9 +181,27 @@ class StoreColumn {
         }
         AppendValue(v);
     }
-    // The values of n rows in a row (a column of a batch of fetched rows).
+    // The values of n rows in a row (a column of a batch of fetched rows). A run of what a
+    // load mostly meets is taken in a loop of its own: the value every row holds, integers,
+    // texts; whatever breaks the run goes on value by value.
     void AppendMany(const ValueView* values, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) {
+        std::size_t i = 0;
+        if (fUniform) {
+            if (fRows != 0 && !fUniformNull && fKind == Kind::Text) {
+                const std::string_view same = TextOf(fUniformText);
+                for (; i < n && values[i].index() == 3 &&
+                       *std::get_if<std::string_view>(&values[i]) == same;
+                     ++i) {
+                }
+                fRows += i;
+            }
+        } else if (fNulls.empty() && fKind == Kind::Integer) {
+            for (; i < n && values[i].index() == 1; ++i) {
+                WriteNextInt(*std::get_if<std::int64_t>(&values[i]));
+                ++fRows;
+            }
+        }
+        for (; i < n; ++i) {
             Append(values[i]);
         }
     }

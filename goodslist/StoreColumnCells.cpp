@@ -32,10 +32,22 @@ std::size_t TextHash(std::string_view text) {
         h ^= h >> 29;
     }
     if (n > 0) {
+        // The bytes left: the text's last eight bytes, read again from its end, when it has that
+        // many (no copy of a variable length); a shorter text byte by byte.
         std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
+        if (text.size() >= 8) {
+            std::memcpy(&w, text.data() + text.size() - 8, 8);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+            }
+        }
         h = (h ^ w) * kMul;
     }
+    // A product's low bits come from its factors' low bits alone: the high ones are folded down
+    // and mixed once more, so that the slot (the low bits) depends on every byte.
+    h ^= h >> 29;
+    h *= kMul;
     return static_cast<std::size_t>(h ^ (h >> 32));
 }
 

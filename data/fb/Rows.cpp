@@ -252,9 +252,29 @@ void RowLayout::ConvertColumns(ColumnViews& out, const unsigned char* first, std
             }
             continue;
         }
-        std::string unused;
-        for (std::size_t r = 0; r < rows; ++r) {
-            column[r] = Decode(i, first + r * length, unused, client, blobs);
+        // What a goods list is made of (whole numbers, varying texts) in loops of their own;
+        // the rest through Decode.
+        const Column& c = columns[i];
+        const unsigned char* m = first;
+        if (c.type == SQL_LONG && c.scale == 0) {
+            for (std::size_t r = 0; r < rows; ++r, m += length) {
+                column[r] = Read<std::int16_t>(m + c.nullOffset)
+                                ? ValueView{}
+                                : ValueView{std::int64_t{Read<std::int32_t>(m + c.offset)}};
+            }
+        } else if (c.type == SQL_VARYING) {
+            for (std::size_t r = 0; r < rows; ++r, m += length) {
+                const unsigned char* p = m + c.offset;
+                column[r] = Read<std::int16_t>(m + c.nullOffset)
+                                ? ValueView{}
+                                : ValueView{std::string_view(reinterpret_cast<const char*>(p + 2),
+                                                             Read<std::uint16_t>(p))};
+            }
+        } else {
+            std::string unused;
+            for (std::size_t r = 0; r < rows; ++r, m += length) {
+                column[r] = Decode(i, m, unused, client, blobs);
+            }
         }
     }
 }
