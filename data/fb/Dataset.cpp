@@ -401,13 +401,14 @@ const ColumnViews& Dataset::BufferedColumns(std::size_t most) {
         }
         return out;
     }
-    // The current message is the one before batchNext.
+    // The current message is the one before batchNext, followed by the rest of the batch. Once
+    // fetching the next batch failed at its first row, there is no batch: the current message
+    // (the last one read) stands alone.
     const std::size_t length = s.layout.buffer.size();
-    const std::size_t current = s.batchNext - 1;
+    const std::size_t rows = s.batchNext == 0 ? 1 : s.batchRows - (s.batchNext - 1);
     const std::size_t stride = length == 0 ? 1 : std::max<std::size_t>(s.batch.size() / length, 1);
-    s.layout.ConvertColumns(out, s.batch.data() + current * length,
-                            std::min<std::size_t>(s.batchRows - current, most), stride,
-                            *s.db->client, s, s.viewed);
+    s.layout.ConvertColumns(out, s.layout.message, std::min(rows, most), stride, *s.db->client, s,
+                            s.viewed);
     return out;
 }
 

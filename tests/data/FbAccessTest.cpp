@@ -469,6 +469,8 @@ TEST_F(DataAccessLocal, OnePassWalkFetchesAheadWithoutChangingWhatIsRead) {
          149, true},
         {"an error at the first row", numbers + "select i, 'row ' || i as t, 1 / (i - 1) from n", 0,
          true},
+        {"an error at the first row of a batch fetched ahead",
+         numbers + "select i, 'row ' || i as t, 1 / (65 - i) as x from n", 64, true},
     };
     // Row by row, and as a load walks: the rows fetched so far column by column, then past them.
     for (const bool byBatch : {false, true}) {
