@@ -94,11 +94,14 @@ bool DatasetImpl::FetchBatch() {
             ++batchRows;
         }
     } catch (...) {
+        // Raised again at every later step: a client that answers the next fetch after an
+        // error with the end of the result (through a server) must not end the walk as if
+        // every row had come.
+        batchError = std::current_exception();
+        batchEnded = true;
         if (batchRows == 0) {
             throw;  // raised at the row it belongs to
         }
-        batchError = std::current_exception();
-        batchEnded = true;
     }
     return batchRows > 0;
 }

@@ -450,10 +450,8 @@ TEST_F(DataAccessLocal, UnidirectionalAndBufferedWalks) {
 // A one-pass walk takes its rows from the library several at a time: every row still comes once
 // and in order, the last row stays readable at the end, and an error met further on is raised at
 // the row where it belongs, after every row before it.
-TEST_F(DataAccessLocal, OnePassWalkFetchesAheadWithoutChangingWhatIsRead) {
-    const std::string path = dir + "/p.fdb";
-    test::CreateProductDb(path, kSeed);
-    Objects o(test::LocalTarget(path));
+TEST_P(DataAccess, OnePassWalkFetchesAheadWithoutChangingWhatIsRead) {
+    Objects o(target);
     const std::string numbers =
         "with recursive n as (select 1 as i from rdb$database union all select i + 1 from n "
         "where i < 1000) ";
