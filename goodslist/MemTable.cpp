@@ -169,11 +169,7 @@ void MemTable::AppendViews(const std::vector<ValueView>& values) {
         ThrowError("Row has " + std::to_string(values.size()) + " values for " +
                    std::to_string(fFields.size()) + " fields");
     }
-    PostPending();
-    // A column that keeps no values stays empty in every row: it costs nothing a row.
-    const std::size_t first = fRows.Rows();
-    fRows.Append(values.data(), fDropsValues ? fKept.data() : nullptr);
-    AppendStored(first);
+    AppendRows(values.data(), 1, 1);
 }
 
 void MemTable::AppendColumns(const ColumnViews& rows) {
@@ -183,14 +179,15 @@ void MemTable::AppendColumns(const ColumnViews& rows) {
                    std::to_string(rows.rows) + " rows of " + std::to_string(fFields.size()) +
                    " fields");
     }
-    PostPending();
-    const std::size_t first = fRows.Rows();
-    fRows.AppendColumns(rows, fDropsValues ? fKept.data() : nullptr);
-    AppendStored(first);
+    AppendRows(rows.values.data(), rows.rows, rows.stride);
 }
 
-void MemTable::AppendStored(std::size_t first) {
-    bool shown = fFilterField < 0 && fRows.Rows() > first;
+void MemTable::AppendRows(const ValueView* values, std::size_t rows, std::size_t stride) {
+    PostPending();
+    const std::size_t first = fRows.Rows();
+    // A column that keeps no values stays empty in every row: it costs nothing a row.
+    fRows.AppendRows(values, rows, stride, fDropsValues ? fKept.data() : nullptr);
+    bool shown = fFilterField < 0 && rows > 0;
     if (fFilterField >= 0) {
         for (std::size_t row = first; row < fRows.Rows(); ++row) {
             if (Passes(row)) {

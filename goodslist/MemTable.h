@@ -139,8 +139,9 @@ class MemTable {
                                 : static_cast<std::size_t>(fShown[shownIndex]);
     }
     bool Passes(std::size_t row) const;
-    // The rows just added to fRows from `first` on: shown or not; the last one shown current.
-    void AppendStored(std::size_t first);
+    // Appends `rows` rows (column c's value of row r at values[c * stride + r]): shown or not,
+    // the last one shown current.
+    void AppendRows(const ValueView* values, std::size_t rows, std::size_t stride);
     void PostPending();
     void DropPending();
     void NotifyReset();

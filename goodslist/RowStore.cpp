@@ -357,30 +357,15 @@ void RowStore::Release() {
     fRows = 0;
 }
 
-void RowStore::Append(const ValueView* values, const unsigned char* kept) {
-    std::size_t done = 0;
-    try {
-        for (; done < fColumns.size(); ++done) {
-            static constexpr ValueView kEmpty{};
-            fColumns[done].Append(kept == nullptr || kept[done] != 0 ? values[done] : kEmpty);
-        }
-    } catch (...) {
-        for (std::size_t i = 0; i < done; ++i) {
-            fColumns[i].Truncate(fRows);
-        }
-        throw;
-    }
-    ++fRows;
-}
-
-void RowStore::AppendColumns(const ColumnViews& rows, const unsigned char* kept) {
+void RowStore::AppendRows(const ValueView* values, std::size_t rows, std::size_t stride,
+                          const unsigned char* kept) {
     std::size_t done = 0;
     try {
         for (; done < fColumns.size(); ++done) {
             if (kept == nullptr || kept[done] != 0) {
-                fColumns[done].AppendMany(rows.Column(done), rows.rows);
+                fColumns[done].AppendMany(values + done * stride, rows);
             } else {
-                fColumns[done].AppendEmpty(rows.rows);
+                fColumns[done].AppendEmpty(rows);
             }
         }
     } catch (...) {
@@ -390,7 +375,7 @@ void RowStore::AppendColumns(const ColumnViews& rows, const unsigned char* kept)
         }
         throw;
     }
-    fRows += rows.rows;
+    fRows += rows;
 }
 
 std::size_t RowStore::Bytes() const {

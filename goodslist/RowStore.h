@@ -181,27 +181,9 @@ class StoreColumn {
         }
         AppendValue(v);
     }
-    // The values of n rows in a row (a column of a batch of fetched rows). A run of what a
-    // load mostly meets is taken in a loop of its own: the value every row holds, integers,
-    // texts; whatever breaks the run goes on value by value.
+    // The values of n rows in a row (a column of a batch of fetched rows).
     void AppendMany(const ValueView* values, std::size_t n) {
-        std::size_t i = 0;
-        if (fUniform) {
-            if (fRows != 0 && !fUniformNull && fKind == Kind::Text) {
-                const std::string_view same = TextOf(fUniformText);
-                for (; i < n && values[i].index() == 3 &&
-                       *std::get_if<std::string_view>(&values[i]) == same;
-                     ++i) {
-                }
-                fRows += i;
-            }
-        } else if (fNulls.empty() && fKind == Kind::Integer) {
-            for (; i < n && values[i].index() == 1; ++i) {
-                WriteNextInt(*std::get_if<std::int64_t>(&values[i]));
-                ++fRows;
-            }
-        }
-        for (; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             Append(values[i]);
         }
     }
@@ -338,9 +320,17 @@ class RowStore {
 
     // One value per column. Appends all of them or, on failure, none. kept, when given: one
     // flag per column; a column whose flag is 0 gets an empty value instead.
-    void Append(const ValueView* values, const unsigned char* kept = nullptr);
-    // The same for several rows at once, column by column (rows.Column(c) for every column).
-    void AppendColumns(const ColumnViews& rows, const unsigned char* kept = nullptr);
+    void Append(const ValueView* values, const unsigned char* kept = nullptr) {
+        AppendRows(values, 1, 1, kept);
+    }
+    // The same for `rows` rows at once, column by column: column c's value of row r at
+    // values[c * stride + r].
+    void AppendRows(const ValueView* values, std::size_t rows, std::size_t stride,
+                    const unsigned char* kept = nullptr);
+    // A batch of rows the same way.
+    void AppendColumns(const ColumnViews& rows, const unsigned char* kept = nullptr) {
+        AppendRows(rows.values.data(), rows.rows, rows.stride, kept);
+    }
     ValueView Get(std::size_t row, std::size_t column) const { return fColumns[column].Get(row); }
     void Set(std::size_t row, std::size_t column, const ValueView& v) {
         fColumns[column].Set(row, v);

@@ -56,8 +56,7 @@ bool DatasetImpl::FetchMessage() {
             fetchedAll = true;  // the message of the last row stays as it was
             return false;
         }
-        layout.message = batch.data() + std::size_t{batchNext++} * layout.buffer.size();
-        rowConverted = viewsConverted = false;
+        TakeMessage(batchNext);
         return true;
     }
     auto st = db->StatusFor(componentPath);
@@ -419,11 +418,9 @@ void Dataset::Skip(std::size_t n) {
     auto& s = *fImpl;
     // A one-pass walk moves within the fetched batch without fetching: all but the last step.
     if (n > 1 && s.active && s.unidirectional && !s.eof && s.batchNext + n - 1 <= s.batchRows) {
-        s.batchNext += static_cast<unsigned>(n - 1);
+        // The row before the last step is current, also if the fetch of the next one fails.
+        s.TakeMessage(static_cast<unsigned>(s.batchNext + n - 2));
         s.recNo += static_cast<int>(n - 1);
-        // That row is current, also if the fetch of the next one fails.
-        s.layout.message = s.batch.data() + std::size_t{s.batchNext - 1} * s.layout.buffer.size();
-        s.rowConverted = s.viewsConverted = false;
         n = 1;
     }
     for (; n > 0; --n) {
@@ -434,8 +431,10 @@ void Dataset::Skip(std::size_t n) {
 void Dataset::SetViewedColumns(std::vector<unsigned char> columns) {
     auto& s = *fImpl;
     s.viewed = std::move(columns);
-    // The columns not viewed read as empty from now on, the current row's too.
+    // The columns not viewed read as empty from now on, the current row's too: the conversions
+    // leave them as they are.
     s.views.assign(s.views.size(), ValueView{});
+    s.columnViews.values.clear();
     s.viewsConverted = false;
 }
 

@@ -82,6 +82,11 @@ T Read(const unsigned char* p) {
     return x;
 }
 
+// A VARCHAR's text where it lies: its length, then its bytes.
+std::string_view VaryingText(const unsigned char* p) {
+    return {reinterpret_cast<const char*>(p + 2), Read<std::uint16_t>(p)};
+}
+
 }  // namespace
 
 void RowLayout::Describe(IMessageMetadata* m, Status& st) {
@@ -175,7 +180,7 @@ void RowLayout::Describe(IMessageMetadata* m, Status& st) {
             return std::string_view(reinterpret_cast<const char*>(p), n);
         }
         case SQL_VARYING:
-            return std::string_view(reinterpret_cast<const char*>(p + 2), Read<std::uint16_t>(p));
+            return VaryingText(p);
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME:
         case SQL_TIMESTAMP: {
@@ -234,14 +239,15 @@ void RowLayout::ConvertColumns(ColumnViews& out, const unsigned char* first, std
     out.rows = rows;
     out.stride = stride;
     if (out.values.size() != n * stride) {
-        out.values.resize(n * stride);
+        out.values.assign(n * stride, ValueView{});
     }
+    // The columns not wanted were made empty when the flags were set (or out took this shape)
+    // and stay so.
     for (std::size_t i = 0; i < n; ++i) {
-        ValueView* column = out.values.data() + i * stride;
         if (wanted.size() == n && wanted[i] == 0) {
-            std::fill(column, column + rows, ValueView{});
             continue;
         }
+        ValueView* column = out.values.data() + i * stride;
         if (MadeText(i)) {
             if (fColumnTexts.size() < n * stride) {
                 fColumnTexts.resize(n * stride);
@@ -252,28 +258,25 @@ void RowLayout::ConvertColumns(ColumnViews& out, const unsigned char* first, std
             }
             continue;
         }
-        // What a goods list is made of (whole numbers, varying texts) in loops of their own;
-        // the rest through Decode.
+        // What a goods list is made of (whole numbers, varying texts) read in loops of their
+        // own, without Decode's choice for every value.
         const Column& c = columns[i];
-        const unsigned char* m = first;
+        auto each = [&](auto read) {
+            const unsigned char* m = first;
+            for (std::size_t r = 0; r < rows; ++r, m += length) {
+                column[r] = Read<std::int16_t>(m + c.nullOffset) ? ValueView{} : read(m + c.offset);
+            }
+        };
         if (c.type == SQL_LONG && c.scale == 0) {
-            for (std::size_t r = 0; r < rows; ++r, m += length) {
-                column[r] = Read<std::int16_t>(m + c.nullOffset)
-                                ? ValueView{}
-                                : ValueView{std::int64_t{Read<std::int32_t>(m + c.offset)}};
-            }
+            each([](const unsigned char* p) {
+                return ValueView{std::int64_t{Read<std::int32_t>(p)}};
+            });
         } else if (c.type == SQL_VARYING) {
-            for (std::size_t r = 0; r < rows; ++r, m += length) {
-                const unsigned char* p = m + c.offset;
-                column[r] = Read<std::int16_t>(m + c.nullOffset)
-                                ? ValueView{}
-                                : ValueView{std::string_view(reinterpret_cast<const char*>(p + 2),
-                                                             Read<std::uint16_t>(p))};
-            }
+            each([](const unsigned char* p) { return ValueView{VaryingText(p)}; });
         } else {
             std::string unused;
-            for (std::size_t r = 0; r < rows; ++r, m += length) {
-                column[r] = Decode(i, m, unused, client, blobs);
+            for (std::size_t r = 0; r < rows; ++r) {
+                column[r] = Decode(i, first + r * length, unused, client, blobs);
             }
         }
     }

@@ -137,6 +137,12 @@ struct DatasetImpl : StatementCore, BlobSource {
     // Fetches the next message from the server; false at the end of the result.
     bool FetchMessage();
     bool FetchBatch();  // one-pass: the next messages into batch; false when none came
+    // One-pass: message `index` of the batch becomes the current one (not yet converted).
+    void TakeMessage(unsigned index) {
+        layout.message = batch.data() + std::size_t{index} * layout.buffer.size();
+        batchNext = index + 1;
+        rowConverted = viewsConverted = false;
+    }
     // Fetches the next row from the server into row; false at the end of the result.
     bool FetchOne(std::vector<Value>& row);
     std::string ReadBlob(ISC_QUAD id) override;
