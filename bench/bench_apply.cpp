@@ -12,6 +12,7 @@
 //
 // Usage: bench_apply [--mode N]... [HOST/PORT]: only the modes numbered (1 to 4, in the order
 // printed); the server to go through (default: the tests' private server, started for the run).
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -69,6 +70,27 @@ bool ForcedWritesOn(const std::string& db) {
     return BareScalar(bare, "select cast(mon$forced_writes as integer) from mon$database") == 1;
 }
 
+// Processor time so far, in ms: of the calling thread, and of the whole process (the engine's own
+// threads too). Beside the wall time of a run they tell a machine that runs slower for a while
+// (both move with the wall time) from a run that waits (the wall time moves alone).
+struct CpuTimes {
+    double thread = 0;
+    double process = 0;
+
+    static CpuTimes Now() {
+        const auto ms = [](clockid_t clock) {
+            timespec t{};
+            clock_gettime(clock, &t);
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+        };
+        return {ms(CLOCK_THREAD_CPUTIME_ID), ms(CLOCK_PROCESS_CPUTIME_ID)};
+    }
+    CpuTimes Since() const {
+        const CpuTimes now = Now();
+        return {now.thread - thread, now.process - process};
+    }
+};
+
 // The Qt window with the time spent in its per-item calls of a run added up.
 class TimedWindow : public AnsweringWindow {
   public:
@@ -123,6 +145,7 @@ class Bench {
             if (thenFetch) {
                 fetch = std::make_unique<BareFetch>(bare, sql::kListItems);
             }
+            const CpuTimes cpu = CpuTimes::Now();
             const auto start = std::chrono::steady_clock::now();
             Expect(
                 BareUpdateLoop(bare, sql::kApplyNDS, kTargetRate, 0, ids, builtLayout) == kTicked,
@@ -131,6 +154,7 @@ class Bench {
                 Expect(fetch->Run(0) == 0, "no goods of the source rate left");
             }
             ms = MsSince(start);
+            lastCpu = cpu.Since();
         }
         Expect(CountOfRate(db, kTargetRate) == kTicked, "goods moved by the bare loop");
         fs::remove(db);
@@ -172,10 +196,12 @@ class Bench {
             if (window) {
                 window->progressMs = window->messagesMs = 0;
             }
+            const CpuTimes cpu = CpuTimes::Now();
             const auto start = std::chrono::steady_clock::now();
             form.bApplyChangeNDSClick();
             QCoreApplication::processEvents();  // the grid's repaint after the reload
             ms = MsSince(start);
+            lastCpu = cpu.Since();
 
             Expect(form.GoodsList().Active() && form.GoodsList().RecordCount() == 0,
                    "the reloaded list is empty");
@@ -289,6 +315,7 @@ class Bench {
         return ms;
     }
 
+    CpuTimes lastCpu;             // processor time of the last bare or window run
     std::vector<double> reloads;  // the ending reload of each window run, timed again
     // Time of the Qt window's runs spent setting the progress bar and handling messages.
     std::vector<double> progress;
@@ -342,6 +369,7 @@ struct ModeResult {
     double consoleMs = 0;
     double consoleRatio = 0;
     double sameWorkRatio = 0;  // window / (bare loop + one bare fetch), median of the rounds
+    double threadRatio = 0;    // the same as ratio, in processor time of the running thread
 };
 
 // One mode: rounds of every kind, the order of the kinds turned round every other round
@@ -361,10 +389,19 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
 
     bench.BareRun();  // warm-up: the engine, the file cache
     std::vector<double> bare, bareFetch, onQt, alone, layer, built, journaled, console;
+    // Processor time of the bare loop's and the window's runs: of the thread that runs them, and
+    // of the engine's other threads.
+    std::vector<CpuTimes> bareCpu, onQtCpu;
     std::vector<std::function<void()>> kinds = {
-        [&] { bare.push_back(bench.BareRun()); },
+        [&] {
+            bare.push_back(bench.BareRun());
+            bareCpu.push_back(bench.lastCpu);
+        },
         [&] { bareFetch.push_back(bench.BareRun(false, true)); },
-        [&] { onQt.push_back(bench.WindowRun(true)); },
+        [&] {
+            onQt.push_back(bench.WindowRun(true));
+            onQtCpu.push_back(bench.lastCpu);
+        },
         [&] { console.push_back(bench.ConsoleRun()); },
     };
     if (details) {
@@ -375,7 +412,7 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
     }
     // The bare loop and the window stand side by side in every round: first and second, or
     // last and the one before.
-    std::vector<double> ratios, sameWorkRatios, consoleRatios;
+    std::vector<double> ratios, sameWorkRatios, consoleRatios, threadRatios;
     const int runs = details ? kRunsOff : kRunsOn;
     for (int i = 0; i < runs; ++i) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -384,6 +421,7 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
         ratios.push_back(onQt.back() / bare.back());
         sameWorkRatios.push_back(onQt.back() / bareFetch.back());
         consoleRatios.push_back(console.back() / bare.back());
+        threadRatios.push_back(onQtCpu.back().thread / bareCpu.back().thread);
     }
     ModeResult r;
     r.bareMs = Median(bare);
@@ -451,6 +489,29 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
     }
     std::printf("runs (ms): bare loop %s; window %s; ratios %s\n", List(bare).c_str(),
                 List(onQt).c_str(), List(ratios).c_str());
+    // The same rounds in processor time: where the machine ran slower for a while, these move
+    // with the wall time; where a run waited, the wall time moves alone.
+    const auto threadOf = [](const std::vector<CpuTimes>& v) {
+        std::vector<double> ms;
+        for (const CpuTimes& c : v) {
+            ms.push_back(c.thread);
+        }
+        return ms;
+    };
+    const auto othersOf = [](const std::vector<CpuTimes>& v) {
+        std::vector<double> ms;
+        for (const CpuTimes& c : v) {
+            ms.push_back(c.process - c.thread);
+        }
+        return ms;
+    };
+    r.threadRatio = Median(threadRatios);
+    std::printf(
+        "processor time of the running thread (ms): bare loop %s; window %s; ratios %s (median "
+        "%s); of the engine's other threads: bare loop %s, window %s (medians)\n",
+        List(threadOf(bareCpu)).c_str(), List(threadOf(onQtCpu)).c_str(),
+        List(threadRatios).c_str(), Fixed(r.threadRatio, 2).c_str(),
+        Fixed(Median(othersOf(bareCpu))).c_str(), Fixed(Median(othersOf(onQtCpu))).c_str());
     if (details) {
         std::printf("runs (ms): logic alone %s; layer %s\n", List(alone).c_str(),
                     List(layer).c_str());
@@ -471,11 +532,12 @@ const Mode kModes[] = {
 // (goal: no run above 1.10).
 int Repeat(const std::string& named, const Mode& mode, int runs) {
     BenchServer server(named);
-    std::vector<double> plain, sameWork;
+    std::vector<double> plain, sameWork, thread;
     for (int i = 0; i < runs; ++i) {
         const ModeResult r = RunMode(mode, server.Host());
         plain.push_back(r.ratio);
         sameWork.push_back(r.sameWorkRatio);
+        thread.push_back(r.threadRatio);
     }
     std::printf("\n-- %s, %d runs of %d rounds --\n", mode.name, runs, kRunsOff);
     for (const auto& [name, v] : {std::pair{"window / bare loop", plain},
@@ -487,6 +549,8 @@ int Repeat(const std::string& named, const Mode& mode, int runs) {
                     Verdict(median, "<= 1.05").c_str(), Fixed(worst, 2).c_str(),
                     Verdict(worst, "<= 1.10").c_str());
     }
+    std::printf("window / bare loop in the running thread's processor time: runs %s\n",
+                List(thread).c_str());
     return 0;
 }
 
