@@ -157,6 +157,76 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     return entry;
 }
 
+std::size_t StoreColumn::AppendOwnTexts(const ValueView* values, std::size_t n) {
+    // Row r reads entry r only while the entries and the rows are as many (a truncation leaves
+    // entries behind).
+    if (fStarts.empty() || fStarts.size() - 1 != fRows) {
+        return 0;
+    }
+    std::size_t run = 0;
+    std::size_t bytes = 0;
+    for (; run < n; ++run) {
+        const auto* text = std::get_if<std::string_view>(&values[run]);
+        if (text == nullptr) {
+            break;
+        }
+        bytes += text->size();
+    }
+    // Past the limits the texts go one by one, and the one that does not fit says why.
+    if (run == 0 || fRows + run >= kNoText || bytes > 0xFFFFFFFFu - fChars.size()) {
+        return 0;
+    }
+    const std::size_t startsBefore = fStarts.size();
+    std::uint32_t* starts = fStarts.Extend(run);
+    char* out = nullptr;
+    try {
+        out = fChars.Extend(bytes);
+    } catch (...) {
+        fStarts.resize(startsBefore);
+        throw;
+    }
+    auto end = static_cast<std::uint32_t>(fChars.size() - bytes);
+    for (std::size_t i = 0; i < run; ++i) {
+        const std::string_view text = *std::get_if<std::string_view>(&values[i]);
+        if (!text.empty()) {
+            std::memcpy(out, text.data(), text.size());
+            out += text.size();
+        }
+        end += static_cast<std::uint32_t>(text.size());
+        starts[i] = end;
+    }
+    fRows += run;
+    fLastEntry = static_cast<std::uint32_t>(fRows - 1);
+    return run;
+}
+
+std::size_t StoreColumn::AppendInts(const ValueView* values, std::size_t n) {
+    std::size_t run = 0;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    for (; run < n; ++run) {
+        const auto* x = std::get_if<std::int64_t>(&values[run]);
+        if (x == nullptr) {
+            break;
+        }
+        low = std::min(low, *x);
+        high = std::max(high, *x);
+    }
+    if (run == 0) {
+        return 0;
+    }
+    const unsigned width = std::max(WidthFor(low), WidthFor(high));
+    if (width > fWidth) {
+        Widen(width);
+    }
+    unsigned char* p = fInts.Extend(run * fWidth);
+    for (std::size_t i = 0; i < run; ++i, p += fWidth) {
+        WriteInt(p, fWidth, *std::get_if<std::int64_t>(&values[i]));
+    }
+    fRows += run;
+    return run;
+}
+
 void StoreColumn::InternTableGrow() {
     const std::size_t size = fIntern.empty() ? 64 : fIntern.size() * 2;
     fIntern.release();

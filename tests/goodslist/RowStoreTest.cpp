@@ -127,6 +127,10 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
     std::vector<Value> alike = Many(12000, [](int i) {
         return T("Группа товаров №" + std::to_string((i * 7919) % 3000) + " (склад)");
     });
+    // Names of their own past the point where interning stops, then a number among them.
+    std::vector<Value> distinctThenNumber =
+        Many(6000, [](int i) { return T("Наименование " + std::to_string(i)); });
+    distinctThenNumber[5500] = I(5500);
     std::vector<Value> groups =
         Many(10000, [](int i) { return T("Группа " + std::to_string(i % 50)); });
     groups[10] = null;
@@ -158,6 +162,10 @@ TEST(RowStore, EveryValueReadsBackAsItWasStored) {
          {{0, T("18")}, {39998, null}, {5001, T("Группа 1")}}},
         // A column of names keeps no entry per row while each row brought a text of its own;
         // a repeat, an empty value or a first text shared by two rows ends that.
+        {"texts of their own, then a number among them",
+         FieldType::Text,
+         distinctThenNumber,
+         {{5500, T("x")}, {5501, I(1)}}},
         {"texts of their own, then one again",
          FieldType::Text,
          {T("a"), T("b"), T("c"), T("b"), T("d")},
