@@ -491,27 +491,22 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
                 List(onQt).c_str(), List(ratios).c_str());
     // The same rounds in processor time: where the machine ran slower for a while, these move
     // with the wall time; where a run waited, the wall time moves alone.
-    const auto threadOf = [](const std::vector<CpuTimes>& v) {
+    const auto each = [](const std::vector<CpuTimes>& v, double (*of)(const CpuTimes&)) {
         std::vector<double> ms;
         for (const CpuTimes& c : v) {
-            ms.push_back(c.thread);
+            ms.push_back(of(c));
         }
         return ms;
     };
-    const auto othersOf = [](const std::vector<CpuTimes>& v) {
-        std::vector<double> ms;
-        for (const CpuTimes& c : v) {
-            ms.push_back(c.process - c.thread);
-        }
-        return ms;
-    };
+    const auto thread = [](const CpuTimes& c) { return c.thread; };
+    const auto others = [](const CpuTimes& c) { return c.process - c.thread; };
     r.threadRatio = Median(threadRatios);
     std::printf(
         "processor time of the running thread (ms): bare loop %s; window %s; ratios %s (median "
         "%s); of the engine's other threads: bare loop %s, window %s (medians)\n",
-        List(threadOf(bareCpu)).c_str(), List(threadOf(onQtCpu)).c_str(),
+        List(each(bareCpu, thread)).c_str(), List(each(onQtCpu, thread)).c_str(),
         List(threadRatios).c_str(), Fixed(r.threadRatio, 2).c_str(),
-        Fixed(Median(othersOf(bareCpu))).c_str(), Fixed(Median(othersOf(onQtCpu))).c_str());
+        Fixed(Median(each(bareCpu, others))).c_str(), Fixed(Median(each(onQtCpu, others))).c_str());
     if (details) {
         std::printf("runs (ms): logic alone %s; layer %s\n", List(alone).c_str(),
                     List(layer).c_str());

@@ -181,16 +181,12 @@ class StoreColumn {
         }
         AppendValue(v);
     }
-    // The values of n rows in a row (a column of a batch of fetched rows). The runs a load mostly
-    // meets, names of their own and whole numbers, go in a loop of their own; the rest one by one.
+    // The values of n rows in a row (a column of a batch of fetched rows). A run of names of
+    // their own, the dearest values of a load, goes in a loop of its own; the rest one by one.
     void AppendMany(const ValueView* values, std::size_t n) {
         std::size_t i = 0;
-        if (!fUniform && fNulls.empty()) {
-            if (fKind == Kind::Text && fRefsImplicit && !fInterning) {
-                i = AppendOwnTexts(values, n);
-            } else if (fKind == Kind::Integer) {
-                i = AppendInts(values, n);
-            }
+        if (!fUniform && fNulls.empty() && fKind == Kind::Text && fRefsImplicit && !fInterning) {
+            i = AppendOwnTexts(values, n);
         }
         for (; i < n; ++i) {
             Append(values[i]);
@@ -227,8 +223,6 @@ class StoreColumn {
     // The leading run of texts of values[0, n), each a new entry read by its own row; returns
     // how many were appended (0: none, the caller appends one by one and meets what stopped it).
     std::size_t AppendOwnTexts(const ValueView* values, std::size_t n);
-    // The same for a leading run of whole numbers.
-    std::size_t AppendInts(const ValueView* values, std::size_t n);
     // The next row's integer (or text entry) into fInts, widened as it needs; fRows unchanged.
     void WriteNextInt(std::int64_t x) {
         const unsigned width = cells::WidthFor(x);

@@ -196,34 +196,6 @@ std::size_t StoreColumn::AppendOwnTexts(const ValueView* values, std::size_t n) 
         starts[i] = end;
     }
     fRows += run;
-    fLastEntry = static_cast<std::uint32_t>(fRows - 1);
-    return run;
-}
-
-std::size_t StoreColumn::AppendInts(const ValueView* values, std::size_t n) {
-    std::size_t run = 0;
-    std::int64_t low = 0;
-    std::int64_t high = 0;
-    for (; run < n; ++run) {
-        const auto* x = std::get_if<std::int64_t>(&values[run]);
-        if (x == nullptr) {
-            break;
-        }
-        low = std::min(low, *x);
-        high = std::max(high, *x);
-    }
-    if (run == 0) {
-        return 0;
-    }
-    const unsigned width = std::max(WidthFor(low), WidthFor(high));
-    if (width > fWidth) {
-        Widen(width);
-    }
-    unsigned char* p = fInts.Extend(run * fWidth);
-    for (std::size_t i = 0; i < run; ++i, p += fWidth) {
-        WriteInt(p, fWidth, *std::get_if<std::int64_t>(&values[i]));
-    }
-    fRows += run;
     return run;
 }
 
