@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace rm {
 
@@ -57,6 +58,64 @@ bool CheckBoxDelegate::editorEvent(QEvent*, QAbstractItemModel*, const QStyleOpt
 }
 
 // ---------------------------------------------------------------------------------------------
+// TextCellDelegate
+
+void TextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    constexpr auto kArranged = QStyleOptionViewItem::HasCheckIndicator |
+                               QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
+    if ((opt.features & kArranged) ||
+        (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    QTextLayout layout(opt.text, opt.font);
+    if (!opt.text.isEmpty()) {
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(textRect.width());
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool more = layout.createLine().isValid();
+        layout.endLayout();
+        if (more || !line.isValid() || line.naturalTextWidth() > textRect.width()) {
+            QStyledItemDelegate::paint(painter, option, index);  // to be elided or on lines
+            return;
+        }
+    }
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (layout.lineCount() != 1) {
+        return;
+    }
+    // The pen the style gives the text.
+    QPalette::ColorGroup group =
+        (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) {
+        group = QPalette::Inactive;
+    }
+    // The line starts at the text's left edge; its alignment within the line is the layout's.
+    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                             layout.boundingRect().size().toSize(), textRect);
+    const QPen pen = painter->pen();
+    painter->setPen(opt.palette.color(
+        group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    layout.draw(painter, QPointF(textRect.x(), placed.top()));
+    painter->setPen(pen);
+}
+
+// ---------------------------------------------------------------------------------------------
 // IndicatorHeader
 
 IndicatorHeader::IndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {
@@ -107,6 +166,7 @@ GoodsGridView::GoodsGridView(QWidget* parent) : QTableView(parent) {
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setItemDelegateForColumn(GoodsModel::ColSel, new CheckBoxDelegate(this));
+    setItemDelegate(new TextCellDelegate(this));
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

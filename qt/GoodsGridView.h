@@ -22,6 +22,17 @@ class CheckBoxDelegate : public QStyledItemDelegate {
                      const QModelIndex& index) override;
 };
 
+// Draws a text cell as the style's item drawing does, laying its text out once where the style
+// lays it out several times (for the cell's parts, for eliding and for drawing). Cells the style
+// must arrange itself (a focus frame, a text too long or of several lines) are left to it.
+class TextCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+};
+
 // The indicator column: a narrow vertical header with a marker on the current row.
 class IndicatorHeader : public QHeaderView {
     Q_OBJECT

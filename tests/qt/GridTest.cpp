@@ -42,6 +42,8 @@ class GridTest : public QObject {
     void followsTheListsCurrentRowSilently();
     void oneResetPerReloadAndFilter();
     void largeListScrollsAndTicks();
+    void textCellsLookAsTheStyleDrawsThem_data();
+    void textCellsLookAsTheStyleDrawsThem();
 
   private:
     QPoint CellCentre(int row, int column) const;
@@ -274,6 +276,54 @@ void GridTest::largeListScrollsAndTicks() {
     QCOMPARE(Tick(99999), Qt::Checked);
     QVERIFY(
         fGrid->visualRect(fGrid->model()->index(99999, 0)).intersects(fGrid->viewport()->rect()));
+}
+
+void GridTest::textCellsLookAsTheStyleDrawsThem_data() {
+    QTest::addColumn<QString>("state");
+    QTest::newRow("active, a row current") << "active";
+    QTest::newRow("inactive window") << "inactive";
+    QTest::newRow("grid disabled") << "disabled";
+}
+
+// The grid's own text cells are drawn as the style draws an item view's cell, pixel for pixel:
+// texts that fit, elided, on two lines, empty, in selected and other rows, the focused cell.
+void GridTest::textCellsLookAsTheStyleDrawsThem() {
+    QFETCH(QString, state);
+    LoadGoods(*fTable, {
+                           {std::int64_t{0}, "Бакалея", "Крупа гречневая ядрица 900 г"},
+                           {std::int64_t{1}, "", "Рис"},
+                           {std::int64_t{0}, "Молочные продукты, сыры, масло сливочное и сметана",
+                            "Молоко\nпастеризованное"},
+                           {std::int64_t{0}, "Напитки", std::string(300, 'W').c_str()},
+                           {std::int64_t{0}, "Wide Ш", " начало с пробела"},
+                       });
+    fGrid->setFocus();
+    QTest::keyClick(fGrid, Qt::Key_Down);
+    QTest::keyClick(fGrid, Qt::Key_Right);
+    QCOMPARE(fTable->CurrentIndex(), 1);
+    if (state == "inactive") {
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QTRY_VERIFY(!fWindow->isActiveWindow());
+        other.hide();
+    } else if (state == "disabled") {
+        fGrid->setEnabled(false);
+    }
+    const QImage ours = fGrid->viewport()->grab().toImage();
+    auto* stock = new QStyledItemDelegate(fGrid);
+    for (int c = 1; c < GoodsModel::ColumnCount; ++c) {
+        fGrid->setItemDelegateForColumn(c, stock);
+    }
+    const QImage styles = fGrid->viewport()->grab().toImage();
+    QCOMPARE(ours.size(), styles.size());
+    for (int y = 0; y < ours.height(); ++y) {
+        for (int x = 0; x < ours.width(); ++x) {
+            if (ours.pixel(x, y) != styles.pixel(x, y)) {
+                QFAIL(qPrintable(QStringLiteral("the cells differ at %1,%2").arg(x).arg(y)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(GridTest)
