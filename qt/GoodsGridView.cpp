@@ -73,32 +73,27 @@ void TextCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
-    QTextLayout layout(opt.text, opt.font);
-    if (!opt.text.isEmpty()) {
-        QTextOption textOption;
-        textOption.setWrapMode(QTextOption::ManualWrap);
-        textOption.setTextDirection(opt.direction);
-        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
-        layout.setTextOption(textOption);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(textRect.width());
-            line.setPosition(QPointF(0, 0));
-        }
-        const bool more = layout.createLine().isValid();
-        layout.endLayout();
-        if (more || !line.isValid() || line.naturalTextWidth() > textRect.width()) {
-            QStyledItemDelegate::paint(painter, option, index);  // to be elided or on lines
-            return;
-        }
-    }
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
-    if (layout.lineCount() != 1) {
+    if (opt.text.isEmpty()) {
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
         return;
     }
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    QTextLayout layout(opt.text, opt.font);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(textRect.width());
+    const bool more = layout.createLine().isValid();
+    layout.endLayout();
+    if (more || layout.lineAt(0).naturalTextWidth() > textRect.width()) {
+        QStyledItemDelegate::paint(painter, option, index);  // to be elided or on lines
+        return;
+    }
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
     // The pen the style gives the text.
     QPalette::ColorGroup group =
         (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
