@@ -45,15 +45,21 @@ case "$help" in *"ratemend-cli apply"*) ;; *) say "ratemend-cli.exe --help print
 # The installed program, started where it was installed.
 windows_exe="C:${exe#"$drive_c"}"
 windows_exe=${windows_exe//\//\\}
+# A failure here still uninstalls, so the next check starts from a clean prefix.
+program=0
 RATEMEND_WINE_GUI=1 RATEMEND_PROGRAM="$windows_exe" RATEMEND_PROGRAM_IN_PLACE=1 \
   RATEMEND_SCREENS="$out/i686/screens-installed" \
-  run wine "$out/i686/tests/win32/win32_program.exe"
+  run wine "$out/i686/tests/win32/win32_program.exe" || program=$?
 
 uninstaller="C:${dir#"$drive_c"}/Uninstall.exe"
 run wine "${uninstaller//\//\\}" /S /CurrentUser
 WINEPREFIX="$RATEMEND_WINE_DIR/prefix" wineserver -w
 if [ -e "$exe" ] || [ -e "$shortcut" ]; then
   say "the uninstaller left the program or its shortcut behind" >&2
+  exit 1
+fi
+if [ "$program" -ne 0 ]; then
+  say "the installed program failed its test (status $program); uninstalled" >&2
   exit 1
 fi
 say "installed, started, uninstalled"

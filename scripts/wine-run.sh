@@ -67,6 +67,11 @@ if [ -n "${RATEMEND_WINE_DISPLAY_FILE:-}" ]; then
   exec env DISPLAY="$display" "${russian[@]}" "$loader" "$@"
 fi
 if [ -n "${RATEMEND_WINE_GUI:-}" ]; then
+  # The prefix's desktop is made by the first program of a Wine session, on that program's
+  # display, and kept for the session: a session still ending after a program without a display
+  # (a console program just run) would take this one into its desktop, where no window can be
+  # made. Its end is waited for, so this program starts a session on its own display.
+  WINEPREFIX="$WINEPREFIX" wineserver -w || true
   # Xvfb picks a free display number itself and says which (several programs may start at once).
   fifo=$(mktemp -u)
   mkfifo "$fifo"
