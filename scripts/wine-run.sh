@@ -67,11 +67,10 @@ if [ -n "${RATEMEND_WINE_DISPLAY_FILE:-}" ]; then
   exec env DISPLAY="$display" "${russian[@]}" "$loader" "$@"
 fi
 if [ -n "${RATEMEND_WINE_GUI:-}" ]; then
-  # The prefix's desktop is made by the first program of a Wine session, on that program's
-  # display, and kept for the session: a session still ending after a program without a display
-  # (a console program just run) would take this one into its desktop, where no window can be
-  # made. Its end is waited for, so this program starts a session on its own display.
-  WINEPREFIX="$WINEPREFIX" wineserver -w || true
+  # A Wine session keeps the desktop of the program that began it, on that program's display: a
+  # session still ending after a program without one (a console program just run) is waited for,
+  # or this program would join a desktop where no window can be made.
+  wineserver -w || true
   # Xvfb picks a free display number itself and says which (several programs may start at once).
   fifo=$(mktemp -u)
   mkfifo "$fifo"
@@ -87,7 +86,7 @@ if [ -n "${RATEMEND_WINE_GUI:-}" ]; then
   status=0
   env DISPLAY=":$display" "${russian[@]}" "$loader" "$@" || status=$?
   # Wine's desktop lives on this display: it goes with the prefix's programs before the display.
-  WINEPREFIX="$WINEPREFIX" wineserver -w || true
+  wineserver -w || true
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
   exit "$status"
