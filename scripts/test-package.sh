@@ -109,8 +109,9 @@ pid=""
 # nothing.
 rates=$(/usr/bin/ratemend-cli rates) || fail "ratemend-cli rates failed"
 grep -q "Без НДС" <<<"$rates" || fail "ratemend-cli rates printed: $rates"
-/usr/bin/ratemend-cli preview --from 0 --to 20 --csv | head -1 | grep -q "^Код товара;" ||
-    fail "ratemend-cli preview printed no goods"
+# Read whole: a reader that stops at the first line would end the program by a broken pipe.
+preview=$(/usr/bin/ratemend-cli preview --from 0 --to 20 --csv) || fail "ratemend-cli preview failed"
+grep -q "^Код товара;" <<<"$preview" || fail "ratemend-cli preview printed no goods"
 [ ! -e Logs ] || fail "ratemend-cli preview wrote a journal"
 echo "package check: lintian without errors; installed with its icons and documents;" \
     "started offscreen, attached to the demo database, ended on SIGTERM; the console program" \
