@@ -254,14 +254,14 @@ void StoreColumn::Clear() {
         fChars.ClearKeepingUsed();
         fStarts.ClearKeepingUsed();
         if (fInterning && !fIntern.empty()) {
-            std::memset(fIntern.data(), 0xFF, fIntern.size() * sizeof(std::uint32_t));
+            std::memset(fIntern.data(), 0xFF, fIntern.UsedBytes());
+            std::memset(fRecent.data(), 0xFF, fRecent.UsedBytes());
         }
     }
     fKind = fBaseKind;
     fRows = 0;
     fRefsImplicit = true;
     fInterning = true;
-    fLastEntry = kNoText;
     fUniform = true;
     fUniformNull = false;
 }
@@ -275,7 +275,7 @@ void StoreColumn::ReleaseTyped() {
     fChars.release();
     fStarts.release();
     fIntern.release();
-    fLastEntry = kNoText;
+    fRecent.release();
 }
 
 void StoreColumn::Truncate(std::size_t rows) {
@@ -308,7 +308,8 @@ void StoreColumn::Truncate(std::size_t rows) {
 
 std::size_t StoreColumn::Bytes() const {
     return fInts.UsedBytes() + fFloats.UsedBytes() + fNulls.UsedBytes() + fChars.UsedBytes() +
-           fStarts.UsedBytes() + fIntern.UsedBytes() + fBoxed.size() * sizeof(Value);
+           fStarts.UsedBytes() + fIntern.UsedBytes() + fRecent.UsedBytes() +
+           fBoxed.size() * sizeof(Value);
 }
 
 void StoreColumn::MakeBoxed() {

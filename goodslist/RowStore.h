@@ -216,8 +216,10 @@ class StoreColumn {
   private:
     enum class Kind { Integer, Float, Text, Boxed };
     static Kind KindOf(FieldType type);
-    // No text entry: a free slot in fIntern, no last entry yet.
+    // No text entry: a free slot in fIntern or fRecent.
     static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
+    // fRecent's slots: 256, a kilobyte for each column that repeats its texts.
+    static constexpr unsigned kRecentBits = 8;
 
     void AppendValue(const ValueView& v);
     // The leading run of texts of values[0, n), each a new entry read by its own row; returns
@@ -304,8 +306,10 @@ class StoreColumn {
     // Open addressing over entries while a column repeats its texts; dropped as soon as it
     // proves to hold mostly distinct texts (a goods name), where keeping it would only cost.
     PodArray<std::uint32_t> fIntern;
+    // The entries met lately, by a slot taken from a text's size and last bytes (RecentSlot):
+    // made, cleared and dropped with fIntern.
+    PodArray<std::uint32_t> fRecent;
     bool fInterning = true;
-    std::uint32_t fLastEntry = kNoText;  // the entry given out last
     std::vector<Value> fBoxed;
     // While fUniform, no value per row: every row holds this one (text: its entry).
     bool fUniform = true;

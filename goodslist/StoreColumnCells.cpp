@@ -51,6 +51,21 @@ std::size_t TextHash(std::string_view text) {
     return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
+// A text's slot among the texts met lately: from its size and its last eight bytes alone, a few
+// instructions. Texts that differ only further on share a slot, and a text found there is
+// compared in full.
+std::size_t RecentSlot(std::string_view text, unsigned bits) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t w = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&w, text.data() + text.size() - 8, 8);
+    } else if (!text.empty()) {
+        std::memcpy(&w, text.data(), text.size());
+    }
+    // The product's high bits depend on every bit of the word.
+    return static_cast<std::size_t>(((w ^ text.size()) * kMul) >> (64 - bits));
+}
+
 }  // namespace
 
 // --- integers and empty values ---
@@ -112,22 +127,25 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     if (fStarts.empty()) {
         fStarts.push_back(0);
     }
-    // Rows of one query often repeat the text of the row before (a group's name in the rows of
-    // its goods). A column of names of their own is not worth the comparison.
-    if (fInterning && fLastEntry != kNoText && TextOf(fLastEntry) == text) {
-        return fLastEntry;
-    }
     std::size_t slot = 0;
+    std::size_t recent = 0;
     if (fInterning) {
         if (fIntern.empty()) {
             InternTableGrow();
+        }
+        // A column's texts repeat among a few dozen (the groups' names, in whatever order the
+        // rows come): most are found among the texts met lately, without the full hash.
+        recent = RecentSlot(text, kRecentBits);
+        const std::uint32_t seen = fRecent[recent];
+        if (seen != kNoText && TextOf(seen) == text) {
+            return seen;
         }
         const std::size_t mask = fIntern.size() - 1;
         slot = TextHash(text) & mask;
         while (fIntern[slot] != kNoText) {
             if (TextOf(fIntern[slot]) == text) {
-                fLastEntry = fIntern[slot];
-                return fLastEntry;
+                fRecent[recent] = fIntern[slot];
+                return fIntern[slot];
             }
             slot = (slot + 1) & mask;
         }
@@ -145,15 +163,16 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     fStarts.push_back(static_cast<std::uint32_t>(fChars.size()));
     if (fInterning) {
         fIntern[slot] = entry;
+        fRecent[recent] = entry;
         const std::size_t count = entries + 1;
         if (count > kInternJudgedAfter && count * 2 > fRows + 1) {
             fInterning = false;
             fIntern.release();
+            fRecent.release();
         } else if (count * 2 > fIntern.size()) {
             InternTableGrow();
         }
     }
-    fLastEntry = entry;
     return entry;
 }
 
@@ -200,6 +219,10 @@ std::size_t StoreColumn::AppendOwnTexts(const ValueView* values, std::size_t n) 
 }
 
 void StoreColumn::InternTableGrow() {
+    if (fRecent.empty()) {
+        fRecent.resize(std::size_t{1} << kRecentBits);
+        std::memset(fRecent.data(), 0xFF, fRecent.UsedBytes());
+    }
     const std::size_t size = fIntern.empty() ? 64 : fIntern.size() * 2;
     fIntern.release();
     fIntern.resize(size);
