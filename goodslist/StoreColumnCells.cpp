@@ -18,10 +18,26 @@ namespace {
 // for every two rows, and the column is taken to hold names of their own (no interning).
 constexpr std::size_t kInternJudgedAfter = 4096;
 
+// The multiplier of the texts' hashes: 2^64 divided by the golden ratio, odd.
+constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+
+// A text's last eight bytes as one word, read from its end (no copy of a variable length); a
+// shorter text's bytes, the rest zero.
+std::uint64_t TailWord(std::string_view text) {
+    std::uint64_t w = 0;
+    if (text.size() >= 8) {
+        std::memcpy(&w, text.data() + text.size() - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            w |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+        }
+    }
+    return w;
+}
+
 // The slot of a text: every byte counts, eight at a time, each word mixed in by a multiplication
 // (a row's group name costs a few instructions instead of the library's byte-wise hash).
 std::size_t TextHash(std::string_view text) {
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = text.size() * kMul;
     const char* p = text.data();
     std::size_t n = text.size();
@@ -32,17 +48,8 @@ std::size_t TextHash(std::string_view text) {
         h ^= h >> 29;
     }
     if (n > 0) {
-        // The bytes left: the text's last eight bytes, read again from its end, when it has that
-        // many (no copy of a variable length); a shorter text byte by byte.
-        std::uint64_t w = 0;
-        if (text.size() >= 8) {
-            std::memcpy(&w, text.data() + text.size() - 8, 8);
-        } else {
-            for (std::size_t i = 0; i < n; ++i) {
-                w |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-            }
-        }
-        h = (h ^ w) * kMul;
+        // The bytes left: the text's last eight bytes, read again from its end.
+        h = (h ^ TailWord(text)) * kMul;
     }
     // A product's low bits come from its factors' low bits alone: the high ones are folded down
     // and mixed once more, so that the slot (the low bits) depends on every byte.
@@ -55,15 +62,8 @@ std::size_t TextHash(std::string_view text) {
 // instructions. Texts that differ only further on share a slot, and a text found there is
 // compared in full.
 std::size_t RecentSlot(std::string_view text, unsigned bits) {
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    std::uint64_t w = 0;
-    if (text.size() >= 8) {
-        std::memcpy(&w, text.data() + text.size() - 8, 8);
-    } else if (!text.empty()) {
-        std::memcpy(&w, text.data(), text.size());
-    }
     // The product's high bits depend on every bit of the word.
-    return static_cast<std::size_t>(((w ^ text.size()) * kMul) >> (64 - bits));
+    return static_cast<std::size_t>(((TailWord(text) ^ text.size()) * kMul) >> (64 - bits));
 }
 
 }  // namespace
@@ -131,6 +131,8 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     std::size_t recent = 0;
     if (fInterning) {
         if (fIntern.empty()) {
+            fRecent.resize(std::size_t{1} << kRecentBits);
+            std::memset(fRecent.data(), 0xFF, fRecent.UsedBytes());
             InternTableGrow();
         }
         // A column's texts repeat among a few dozen (the groups' names, in whatever order the
@@ -219,10 +221,6 @@ std::size_t StoreColumn::AppendOwnTexts(const ValueView* values, std::size_t n) 
 }
 
 void StoreColumn::InternTableGrow() {
-    if (fRecent.empty()) {
-        fRecent.resize(std::size_t{1} << kRecentBits);
-        std::memset(fRecent.data(), 0xFF, fRecent.UsedBytes());
-    }
     const std::size_t size = fIntern.empty() ? 64 : fIntern.size() * 2;
     fIntern.release();
     fIntern.resize(size);
