@@ -111,6 +111,21 @@ void FeedbackTest::progressReachesTheBarOnlyWhenItShowsDifferently() {
         w.SetProgressPosition(p.position);
         QCOMPARE(donePixels(), p.pixels);
     }
+    // Around the field: a one-pixel frame in the palette's mid colour, then a pixel of the base
+    // colour, which the done part never covers.
+    const QImage image = bar->grab().toImage();
+    const int x = image.width() / 2;
+    const int y = image.height() / 2;
+    const QRgb mid = bar->palette().color(QPalette::Mid).rgb();
+    const QRgb base = bar->palette().color(QPalette::Base).rgb();
+    QCOMPARE(image.pixel(0, y), mid);
+    QCOMPARE(image.pixel(image.width() - 1, y), mid);
+    QCOMPARE(image.pixel(x, 0), mid);
+    QCOMPARE(image.pixel(x, image.height() - 1), mid);
+    QCOMPARE(image.pixel(1, y), base);
+    QCOMPARE(image.pixel(image.width() - 2, y), base);
+    QCOMPARE(image.pixel(x, 1), base);
+    QCOMPARE(image.pixel(x, image.height() - 2), base);
 }
 
 // A load on the shown window: the busy cursor at once, the panel only once the load has lasted a
