@@ -17,6 +17,7 @@
 #include "data/fb/FbAccess.h"
 #include "form/RatemendForm.h"
 #include "journal/CsvJournal.h"
+#include "qt/EventLoop.h"
 #include "qt/MessageBox.h"
 #include "qt/QtWindow.h"
 #include "qt/Translations.h"
@@ -112,6 +113,7 @@ int RunRatemend(int& argc, char** argv,
         return 1;
     }
     EnsureRuntimeFolder();
+    ChooseQtEventLoop();
 
     RatemendApplication app(argc, argv);
     // The file dialog and the standard buttons speak Russian like the rest of the window.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/BareLoops.h"
+#include "qt/EventLoop.h"
 #include "qt/QtWindow.h"
 
 namespace rm::bench {

@@ -606,6 +606,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    ChooseQtEventLoop();  // as the program does
     QApplication app(argc, argv);
     // bench_apply [--mode N]... [HOST/PORT]: only the modes numbered (1 to 4, in the order
     // printed); through the server named instead of the private one.

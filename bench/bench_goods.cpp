@@ -388,6 +388,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    ChooseQtEventLoop();  // as the program does
     QApplication app(argc, argv);
     try {
         if (argc == 5 && std::strcmp(argv[1], "--resident") == 0) {

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "form/RatemendForm.h"
+#include "qt/EventLoop.h"
 #include "qt/Pictures.h"
 #include "qt/QtWindow.h"
 #include "qt/Translations.h"
@@ -160,6 +161,7 @@ bool RateDropDown(const QDir& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rm::ChooseQtEventLoop();  // as the program does
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: render_operator DIR\n");

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "form/RatemendForm.h"
+#include "qt/EventLoop.h"
 #include "qt/QtWindow.h"
 #include "tests/qt/GuiSupport.h"
 
@@ -78,6 +79,7 @@ bool Save(QtWindow& w, const QDir& dir, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    rm::ChooseQtEventLoop();  // as the program does
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: render_states DIR\n");
