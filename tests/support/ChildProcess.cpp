@@ -78,6 +78,9 @@ ProgramRun RunProgram(const std::string& exe, const std::vector<std::string>& ar
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
     const std::wstring wdir = platform::Widen(dir);
+    // Why a run has no status, for the failing test's message (under Wine a start has failed
+    // now and then without any output).
+    std::string runner;
     if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
                        wdir.c_str(), &si, &pi)) {
         if (WaitForSingleObject(pi.hProcess, static_cast<DWORD>(timeoutSeconds) * 1000) ==
@@ -87,15 +90,24 @@ ProgramRun RunProgram(const std::string& exe, const std::vector<std::string>& ar
             run.status = static_cast<int>(code);
         } else {
             TerminateProcess(pi.hProcess, 255);
+            runner = "killed after " + std::to_string(timeoutSeconds) + " s";
         }
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
+    } else {
+        runner = "CreateProcessW failed, error " + std::to_string(GetLastError()) +
+                 (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE
+                      ? " (an output file could not be made)"
+                      : "");
     }
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
     run.out = Slurp(outFile);
     run.err = Slurp(errFile);
+    if (!runner.empty()) {
+        run.err += "[test runner: " + runner + "]\n";
+    }
     return run;
 }
 
