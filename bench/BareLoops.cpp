@@ -175,7 +175,8 @@ int BareFetch::Run(std::int32_t param) {
 }
 
 int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate, std::int32_t sourceRate,
-                   const std::vector<std::int32_t>& itemIds, bool builtLayout) {
+                   const std::vector<std::int32_t>& itemIds, bool builtLayout,
+                   const std::function<void()>& afterItem) {
     Prepared p;
     int done = 0;
     try {
@@ -194,6 +195,9 @@ int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate, std::int32
             tra->commit(&st);
             st.Check("commit");
             done += static_cast<int>(rows);
+            if (afterItem) {
+                afterItem();
+            }
         }
     } catch (...) {
         p.Release();

@@ -61,9 +61,11 @@ class BareFetch {
 // rate, the item, the rate the item has now), then for each item starts a write transaction,
 // executes, reads how many rows it changed, and commits it fully. Returns the number of rows
 // changed. With builtLayout the parameters are passed in a message layout built by the caller
-// (64-bit integers, as the data-access layer does) instead of the statement's own.
+// (64-bit integers, as the data-access layer does) instead of the statement's own. afterItem,
+// when given, is called after each item's commit.
 int BareUpdateLoop(BareDb& db, std::string sql, std::int32_t newRate, std::int32_t sourceRate,
-                   const std::vector<std::int32_t>& itemIds, bool builtLayout = false);
+                   const std::vector<std::int32_t>& itemIds, bool builtLayout = false,
+                   const std::function<void()>& afterItem = {});
 
 // Rows of a query with no parameters whose first column is an integer (a count, say).
 std::int64_t BareScalar(BareDb& db, const std::string& sql);

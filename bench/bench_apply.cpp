@@ -6,7 +6,8 @@
 // transaction started and committed for each item. Every run gets a fresh copy of the same
 // database, so each does the same work. The window runs on the real Qt window (offscreen); with
 // forced writes off, where the window's own cost shows most, also on a surface without Qt (also
-// with the run journal) and the layer's statement alone. Prints each figure with its goal; fails
+// with the run journal), the layer's statement alone, and the bare loop with Qt's pending messages
+// handled once an item (the least the window can cost). Prints each figure with its goal; fails
 // only when something breaks. The console program's apply command runs beside them in every
 // round, and, through the server, over four databases one after the other and four at a time.
 //
@@ -134,8 +135,10 @@ class Bench {
 
     // thenFetch: the loop followed by one bare fetch of the goods query of the source rate, the
     // database work of the window's command (whose reload is the first reader of the run's old
-    // record versions, and so collects them).
-    double BareRun(bool builtLayout = false, bool thenFetch = false) {
+    // record versions, and so collects them). handleMessages: Qt's pending messages handled after
+    // each item's commit, as the window must (a cancel is seen after the item in progress), with
+    // no window shown: what a run costs at the least beside the bare loop.
+    double BareRun(bool builtLayout = false, bool thenFetch = false, bool handleMessages = false) {
         const std::string db = FreshCopy();
         const std::vector<std::int32_t>& ids = fIds;
         double ms = 0;
@@ -147,14 +150,21 @@ class Bench {
             }
             const CpuTimes cpu = CpuTimes::Now();
             const auto start = std::chrono::steady_clock::now();
-            Expect(
-                BareUpdateLoop(bare, sql::kApplyNDS, kTargetRate, 0, ids, builtLayout) == kTicked,
-                "bare loop moves");
+            double inMessages = 0;
+            const auto messages = [&inMessages] {
+                const auto handled = std::chrono::steady_clock::now();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                inMessages += MsSince(handled);
+            };
+            Expect(BareUpdateLoop(bare, sql::kApplyNDS, kTargetRate, 0, ids, builtLayout,
+                                  handleMessages ? messages : std::function<void()>{}) == kTicked,
+                   "bare loop moves");
             if (fetch) {
                 Expect(fetch->Run(0) == 0, "no goods of the source rate left");
             }
             ms = MsSince(start);
             lastCpu = cpu.Since();
+            lastMessagesMs = inMessages;
         }
         Expect(CountOfRate(db, kTargetRate) == kTicked, "goods moved by the bare loop");
         fs::remove(db);
@@ -316,6 +326,7 @@ class Bench {
     }
 
     CpuTimes lastCpu;             // processor time of the last bare or window run
+    double lastMessagesMs = 0;    // the last bare run's time handling pending messages
     std::vector<double> reloads;  // the ending reload of each window run, timed again
     // Time of the Qt window's runs spent setting the progress bar and handling messages.
     std::vector<double> progress;
@@ -370,13 +381,17 @@ struct ModeResult {
     double consoleRatio = 0;
     double sameWorkRatio = 0;  // window / (bare loop + one bare fetch), median of the rounds
     double threadRatio = 0;    // the same as ratio, in processor time of the running thread
+    // With forced writes off: the bare loop with pending messages handled once an item, against
+    // the bare loop, and the window against it (medians of the rounds).
+    double messagesFloor = 0;
+    double beyondFloor = 0;
 };
 
 // One mode: rounds of every kind, the order of the kinds turned round every other round
 // (the engine's background work makes a run's time depend on what ran before it). The disk of a
 // shared machine makes a commit's time wander by whole seconds, mostly with forced writes on; the
-// ratio is therefore taken round by round, window against the bare loop just before or after it,
-// and its median reported.
+// ratio is therefore taken round by round, window against the bare loop of the same round, and
+// its median reported.
 ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
     gServer = mode.server ? serverHost : "";
     const bool details = mode.forcedWrites == test::ForcedWrites::Off;
@@ -388,31 +403,36 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
     std::fflush(stdout);
 
     bench.BareRun();  // warm-up: the engine, the file cache
-    std::vector<double> bare, bareFetch, onQt, alone, layer, built, journaled, console;
+    std::vector<double> bare, bareFetch, onQt, alone, layer, built, journaled, console,
+        messagesLoop;
     // Processor time of the bare loop's and the window's runs: of the thread that runs them, and
     // of the engine's other threads.
     std::vector<CpuTimes> bareCpu, onQtCpu;
-    std::vector<std::function<void()>> kinds = {
-        [&] {
-            bare.push_back(bench.BareRun());
-            bareCpu.push_back(bench.lastCpu);
-        },
-        [&] { bareFetch.push_back(bench.BareRun(false, true)); },
-        [&] {
-            onQt.push_back(bench.WindowRun(true));
-            onQtCpu.push_back(bench.lastCpu);
-        },
-        [&] { console.push_back(bench.ConsoleRun()); },
-    };
+    // The runs that the ratios compare stand next to each other in every round: the bare loop,
+    // (with forced writes off) the bare loop with pending messages, the window, the same database
+    // work; the rest after them.
+    std::vector<std::function<void()>> kinds;
+    kinds.push_back([&] {
+        bare.push_back(bench.BareRun());
+        bareCpu.push_back(bench.lastCpu);
+    });
+    if (details) {
+        kinds.push_back([&] { messagesLoop.push_back(bench.BareRun(false, false, true)); });
+    }
+    kinds.push_back([&] {
+        onQt.push_back(bench.WindowRun(true));
+        onQtCpu.push_back(bench.lastCpu);
+    });
+    kinds.push_back([&] { bareFetch.push_back(bench.BareRun(false, true)); });
+    kinds.push_back([&] { console.push_back(bench.ConsoleRun()); });
     if (details) {
         kinds.push_back([&] { alone.push_back(bench.WindowRun(false)); });
         kinds.push_back([&] { layer.push_back(bench.LayerRun()); });
         kinds.push_back([&] { built.push_back(bench.BareRun(true)); });
         kinds.push_back([&] { journaled.push_back(bench.WindowRun(false, true)); });
     }
-    // The bare loop and the window stand side by side in every round: first and second, or
-    // last and the one before.
-    std::vector<double> ratios, sameWorkRatios, consoleRatios, threadRatios;
+    std::vector<double> ratios, sameWorkRatios, consoleRatios, threadRatios, floorRatios,
+        beyondFloorRatios;
     const int runs = details ? kRunsOff : kRunsOn;
     for (int i = 0; i < runs; ++i) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
@@ -422,6 +442,10 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
         sameWorkRatios.push_back(onQt.back() / bareFetch.back());
         consoleRatios.push_back(console.back() / bare.back());
         threadRatios.push_back(onQtCpu.back().thread / bareCpu.back().thread);
+        if (details) {
+            floorRatios.push_back(messagesLoop.back() / bare.back());
+            beyondFloorRatios.push_back(onQt.back() / messagesLoop.back());
+        }
     }
     ModeResult r;
     r.bareMs = Median(bare);
@@ -444,6 +468,18 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
         Fixed(sameWork, 2).c_str(), Verdict(sameWork, "<= 1.05").c_str(), Fixed(worst, 2).c_str());
     std::printf("rounds, window / the same database work: %s\n", List(sameWorkRatios).c_str());
     r.sameWorkRatio = sameWork;
+    if (details) {
+        // What the window keeps an item, on its own: the goal's ratio cannot fall below this.
+        r.messagesFloor = Median(floorRatios);
+        r.beyondFloor = Median(beyondFloorRatios);
+        std::printf(
+            "apply %d ticked items, the bare loop with pending messages handled once an item "
+            "and no window shown: %s ms; against the bare loop %s, the median of the rounds' "
+            "(rounds %s); the window against it %s (rounds %s)\n",
+            kTicked, Fixed(Median(messagesLoop)).c_str(), Fixed(r.messagesFloor, 2).c_str(),
+            List(floorRatios).c_str(), Fixed(r.beyondFloor, 2).c_str(),
+            List(beyondFloorRatios).c_str());
+    }
     std::printf(
         "apply %d items through the console program: %s ms, ratio to the bare loop %s, the "
         "median of the rounds' (goal <= 1.05): %s; rounds %s\n",
@@ -527,12 +563,14 @@ const Mode kModes[] = {
 // (goal: no run above 1.10).
 int Repeat(const std::string& named, const Mode& mode, int runs) {
     BenchServer server(named);
-    std::vector<double> plain, sameWork, thread;
+    std::vector<double> plain, sameWork, thread, messagesLoop, beyondFloor;
     for (int i = 0; i < runs; ++i) {
         const ModeResult r = RunMode(mode, server.Host());
         plain.push_back(r.ratio);
         sameWork.push_back(r.sameWorkRatio);
         thread.push_back(r.threadRatio);
+        messagesLoop.push_back(r.messagesFloor);
+        beyondFloor.push_back(r.beyondFloor);
     }
     std::printf("\n-- %s, %d runs of %d rounds --\n", mode.name, runs, kRunsOff);
     for (const auto& [name, v] : {std::pair{"window / bare loop", plain},
@@ -546,6 +584,12 @@ int Repeat(const std::string& named, const Mode& mode, int runs) {
     }
     std::printf("window / bare loop in the running thread's processor time: runs %s\n",
                 List(thread).c_str());
+    if (mode.forcedWrites == test::ForcedWrites::Off) {
+        std::printf(
+            "bare loop with pending messages handled once an item / bare loop: runs %s; the "
+            "window against that loop: runs %s\n",
+            List(messagesLoop).c_str(), List(beyondFloor).c_str());
+    }
     return 0;
 }
 
@@ -587,6 +631,48 @@ int Run(const std::string& named, const std::vector<Mode>& modes) {
     return 0;
 }
 
+// The window's kept per-item work on its own, in rounds of three runs side by side and nothing
+// else: the bare loop, the bare loop with pending messages handled once an item, the window; the
+// order turned round every other round.
+int MessagesFloor(int rounds) {
+    gServer.clear();
+    Bench bench(test::ForcedWrites::Off);
+    bench.BareRun();  // warm-up: the engine, the file cache
+    std::vector<double> bare, loop, window, inLoop, loopRatios, windowRatios, overBare;
+    const std::function<void()> kinds[] = {
+        [&] { bare.push_back(bench.BareRun()); },
+        [&] {
+            loop.push_back(bench.BareRun(false, false, true));
+            inLoop.push_back(bench.lastMessagesMs);
+        },
+        [&] { window.push_back(bench.WindowRun(true)); },
+    };
+    for (int i = 0; i < rounds; ++i) {
+        for (std::size_t k = 0; k < std::size(kinds); ++k) {
+            kinds[i % 2 == 0 ? k : std::size(kinds) - 1 - k]();
+        }
+        loopRatios.push_back(loop.back() / bare.back());
+        windowRatios.push_back(window.back() / loop.back());
+        overBare.push_back(window.back() / bare.back());
+    }
+    std::printf("runs (ms): bare loop %s; with pending messages %s; window %s\n",
+                List(bare).c_str(), List(loop).c_str(), List(window).c_str());
+    std::printf(
+        "apply %d ticked items, embedded, forced writes off, %d rounds: the bare loop with "
+        "pending messages handled once an item and no window shown / the bare loop %s (rounds "
+        "%s); the window / that loop %s (rounds %s); the window / the bare loop %s (goal <= "
+        "1.05): %s\n",
+        kTicked, rounds, Fixed(Median(loopRatios), 3).c_str(), List(loopRatios).c_str(),
+        Fixed(Median(windowRatios), 3).c_str(), List(windowRatios).c_str(),
+        Fixed(Median(overBare), 3).c_str(), Verdict(Median(overBare), "<= 1.05").c_str());
+    std::printf(
+        "handling pending messages, inside the runs (medians): the loop %s ms, the window %s "
+        "ms\n",
+        Fixed(Median(inLoop)).c_str(), Fixed(Median(bench.messages)).c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
 }  // namespace
 
 // One run of each kind, embedded engine, forced writes off, for a profile that counts
@@ -620,6 +706,15 @@ int main(int argc, char** argv) {
         }
         if (std::string(argv[i]) == "--profile") {
             return Profile();
+        }
+        if (std::string(argv[i]) == "--messages-floor" && i + 1 < argc) {
+            // bench_apply --messages-floor N: N rounds of the window's kept per-item work.
+            try {
+                return MessagesFloor(std::max(1, std::atoi(argv[++i])));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "bench_apply: %s\n", e.what());
+                return 1;
+            }
         }
         if (std::string(argv[i]) == "--mode" && i + 1 < argc) {
             const int n = std::atoi(argv[++i]);
