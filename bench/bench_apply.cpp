@@ -387,6 +387,13 @@ struct ModeResult {
     double beyondFloor = 0;
 };
 
+// Round i of the kinds: in their order in even rounds, in the turned order in odd ones.
+void RunRound(const std::vector<std::function<void()>>& kinds, int i) {
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+        kinds[i % 2 == 0 ? k : kinds.size() - 1 - k]();
+    }
+}
+
 // One mode: rounds of every kind, the order of the kinds turned round every other round
 // (the engine's background work makes a run's time depend on what ran before it). The disk of a
 // shared machine makes a commit's time wander by whole seconds, mostly with forced writes on; the
@@ -435,9 +442,7 @@ ModeResult RunMode(const Mode& mode, const std::string& serverHost) {
         beyondFloorRatios;
     const int runs = details ? kRunsOff : kRunsOn;
     for (int i = 0; i < runs; ++i) {
-        for (std::size_t k = 0; k < kinds.size(); ++k) {
-            kinds[i % 2 == 0 ? k : kinds.size() - 1 - k]();
-        }
+        RunRound(kinds, i);
         ratios.push_back(onQt.back() / bare.back());
         sameWorkRatios.push_back(onQt.back() / bareFetch.back());
         consoleRatios.push_back(console.back() / bare.back());
@@ -563,13 +568,13 @@ const Mode kModes[] = {
 // (goal: no run above 1.10).
 int Repeat(const std::string& named, const Mode& mode, int runs) {
     BenchServer server(named);
-    std::vector<double> plain, sameWork, thread, messagesLoop, beyondFloor;
+    std::vector<double> plain, sameWork, thread, messagesFloor, beyondFloor;
     for (int i = 0; i < runs; ++i) {
         const ModeResult r = RunMode(mode, server.Host());
         plain.push_back(r.ratio);
         sameWork.push_back(r.sameWorkRatio);
         thread.push_back(r.threadRatio);
-        messagesLoop.push_back(r.messagesFloor);
+        messagesFloor.push_back(r.messagesFloor);
         beyondFloor.push_back(r.beyondFloor);
     }
     std::printf("\n-- %s, %d runs of %d rounds --\n", mode.name, runs, kRunsOff);
@@ -588,7 +593,7 @@ int Repeat(const std::string& named, const Mode& mode, int runs) {
         std::printf(
             "bare loop with pending messages handled once an item / bare loop: runs %s; the "
             "window against that loop: runs %s\n",
-            List(messagesLoop).c_str(), List(beyondFloor).c_str());
+            List(messagesFloor).c_str(), List(beyondFloor).c_str());
     }
     return 0;
 }
@@ -639,7 +644,7 @@ int MessagesFloor(int rounds) {
     Bench bench(test::ForcedWrites::Off);
     bench.BareRun();  // warm-up: the engine, the file cache
     std::vector<double> bare, loop, window, inLoop, loopRatios, windowRatios, overBare;
-    const std::function<void()> kinds[] = {
+    const std::vector<std::function<void()>> kinds = {
         [&] { bare.push_back(bench.BareRun()); },
         [&] {
             loop.push_back(bench.BareRun(false, false, true));
@@ -648,9 +653,7 @@ int MessagesFloor(int rounds) {
         [&] { window.push_back(bench.WindowRun(true)); },
     };
     for (int i = 0; i < rounds; ++i) {
-        for (std::size_t k = 0; k < std::size(kinds); ++k) {
-            kinds[i % 2 == 0 ? k : std::size(kinds) - 1 - k]();
-        }
+        RunRound(kinds, i);
         loopRatios.push_back(loop.back() / bare.back());
         windowRatios.push_back(window.back() / loop.back());
         overBare.push_back(window.back() / bare.back());
@@ -699,6 +702,7 @@ int main(int argc, char** argv) {
     std::vector<Mode> modes;
     std::string server;
     int repeat = 0;
+    int floorRounds = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--repeat" && i + 1 < argc) {
             repeat = std::atoi(argv[++i]);
@@ -708,13 +712,8 @@ int main(int argc, char** argv) {
             return Profile();
         }
         if (std::string(argv[i]) == "--messages-floor" && i + 1 < argc) {
-            // bench_apply --messages-floor N: N rounds of the window's kept per-item work.
-            try {
-                return MessagesFloor(std::max(1, std::atoi(argv[++i])));
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "bench_apply: %s\n", e.what());
-                return 1;
-            }
+            floorRounds = std::max(1, std::atoi(argv[++i]));
+            continue;
         }
         if (std::string(argv[i]) == "--mode" && i + 1 < argc) {
             const int n = std::atoi(argv[++i]);
@@ -730,16 +729,15 @@ int main(int argc, char** argv) {
     if (modes.empty()) {
         modes.assign(std::begin(kModes), std::end(kModes));
     }
-    if (repeat > 0) {
-        // bench_apply --repeat N [--mode M]: the first mode named (default 1), N times.
-        try {
-            return Repeat(server, modes.size() == std::size(kModes) ? kModes[0] : modes[0], repeat);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "bench_apply: %s\n", e.what());
-            return 1;
-        }
-    }
     try {
+        if (floorRounds > 0) {
+            // bench_apply --messages-floor N: N rounds of the window's kept per-item work.
+            return MessagesFloor(floorRounds);
+        }
+        if (repeat > 0) {
+            // bench_apply --repeat N [--mode M]: the first mode named (default 1), N times.
+            return Repeat(server, modes.size() == std::size(kModes) ? kModes[0] : modes[0], repeat);
+        }
         return Run(server, modes);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_apply: %s\n", e.what());
