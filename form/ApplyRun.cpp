@@ -93,12 +93,15 @@ ApplyRunResult RunApply(fb::AutoCommitStatement& update, const RunRates& rates, 
             } else {
                 ++summary.moved;
             }
-            // The item's outcome could not be put on record anywhere: the run stops after it.
+            // The item's outcome could not be put on record anywhere: the run stops after it. Only
+            // a moved item is then missing from the record; a skipped one changed nothing.
             if (!JournalKeeps(journal, [&](IApplyJournal& j) { return j.ItemDone(item); })) {
                 result.journalStopped = true;
                 summary.ending = RunEnding::StoppedForJournal;
-                result.unrecorded = item.name;
-                result.unrecordedId = item.itemId;
+                if (item.outcome == ItemOutcome::Moved) {
+                    result.unrecorded = item.name;
+                    result.unrecordedId = item.itemId;
+                }
                 break;
             }
             pace.ItemFinished(position, item);

@@ -125,6 +125,31 @@ TEST(FormApplyIntegrity, ItemsChangedMeanwhileAreSkippedAndTheRunGoesOn) {
     EXPECT_EQ(f.ListedIds(), Ids{});
 }
 
+// An item skipped (deleted meanwhile) whose outcome the journal cannot take stops the run for
+// the journal, but it changed nothing: the box must not name it as changed and unrecorded.
+TEST(FormApplyIntegrity, ASkippedItemTheJournalCannotTakeIsNotCalledChanged) {
+    ApplyFixture f(Via::Server);
+    struct RefusingSkipped : rm::test::RecordingJournal {
+        bool ItemDone(const rm::JournalItem& item) override {
+            RecordingJournal::ItemDone(item);
+            return item.outcome != rm::ItemOutcome::Skipped;
+        }
+    } journal;
+    f.form.SetJournal(&journal);
+    f.Tick({0, 1, 2});
+    ExecSql(f.target, "delete from \"dcItems\" where \"ItemID\" = 102;");
+    f.form.bApplyChangeNDSClick();
+
+    EXPECT_EQ(journal.items, (std::vector<std::string>{"101:moved", "102:skipped"}));
+    EXPECT_EQ(journal.ended.ending, rm::RunEnding::StoppedForJournal);
+    EXPECT_EQ(f.Rate(20), (Ids{101, 301, 302}));
+    ASSERT_EQ(f.s.boxes.size(), 3u);
+    const std::string& text = f.s.boxes[2].text;
+    EXPECT_EQ(text.rfind("Смена ставки НДС остановлена: журнал", 0), 0u) << text;
+    EXPECT_NE(text.find("Изменено позиций: 1 из 3."), std::string::npos) << text;
+    EXPECT_EQ(text.find("не записана"), std::string::npos) << text;
+}
+
 // The target rate is deleted by another user after the rate lists were loaded: a box says so
 // before anything is written, and the goods list is reloaded.
 TEST(FormApplyIntegrity, ADeletedTargetRateStopsTheRunBeforeItStarts) {
