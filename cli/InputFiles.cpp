@@ -66,9 +66,11 @@ std::vector<std::int64_t> ReadItemsFile(const std::string& file) {
         const char* end = field.data() + field.size();
         const auto r = std::from_chars(field.data(), end, key);
         const bool isKey = !field.empty() && r.ec == std::errc() && r.ptr == end;
-        if (!isKey && first) {
+        // A header line (preview's "Код товара") names its column in words. A first field with
+        // digits in it is a key mistyped (a letter O for a zero), not a header to pass over.
+        if (!isKey && first && field.find_first_of("0123456789") == std::string::npos) {
             first = false;
-            continue;  // a header line
+            continue;
         }
         first = false;
         if (!isKey) {

@@ -121,6 +121,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
         }
         return args[++i];
     };
+    // A file or a database given empty (a script's unset variable) is refused: taken as not
+    // given, it would send the command to the database of the settings file instead.
+    const auto named = [&](const std::string& option) -> const std::string& {
+        const std::string& text = value(option);
+        if (text.empty()) {
+            throw UsageError("После " + option + " нужно значение, а оно пустое.");
+        }
+        return text;
+    };
     const auto key = [&](const std::string& option) {
         std::int64_t k = 0;
         const std::string& text = value(option);
@@ -143,15 +152,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (a == "--all") {
             o.all = true;
         } else if (a == "--items") {
-            o.itemsFile = value(a);
+            o.itemsFile = named(a);
         } else if (a == "--yes" || a == "-y") {
             o.yes = true;
         } else if (a == "--csv") {
             o.csv = true;
         } else if (a == "--database") {
-            o.database = value(a);
+            o.database = named(a);
         } else if (a == "--databases") {
-            o.databases = value(a);
+            o.databases = named(a);
         } else if (a == "--parallel") {
             const std::string& text = value(a);
             std::int64_t n = 0;

@@ -103,6 +103,7 @@ std::string Says(const ProgramRun& r) {
 
 TEST(Console, CommandLinesItCannotCarryOutGiveUsageAndStatusTwo) {
     const Shop shop("cli-usage");
+    std::ofstream(rmtest::PathOf(shop.dir) / "typo.txt") << "1O1\n102\n";
     struct Case {
         std::vector<std::string> args;
         const char* says;  // in standard error
@@ -121,6 +122,14 @@ TEST(Console, CommandLinesItCannotCarryOutGiveUsageAndStatusTwo) {
         {{"undo", "нет-такого.csv", "--yes"}, "Не удалось открыть журнал"},
         {{"apply", "--from", "0", "--to", "20", "--items", "нет-такого.txt", "--yes"},
          "Не удалось открыть список товаров"},
+        // A key mistyped on the first line is no header to pass over.
+        {{"apply", "--from", "0", "--to", "20", "--items", "typo.txt", "--yes"},
+         "строка 1: «1O1» не код товара"},
+        // Given empty (a script's unset variable), not taken as not given: the settings file
+        // names another database.
+        {{"rates", "--database", ""}, "--database нужно значение, а оно пустое"},
+        {{"apply", "--from", "0", "--to", "20", "--all", "--yes", "--databases", ""},
+         "--databases нужно значение, а оно пустое"},
         // A change is confirmed on a terminal or by --yes: here input is no terminal.
         {{"apply", "--from", "0", "--to", "20", "--all"}, "не терминал"},
     };
