@@ -77,6 +77,15 @@ int RunCommand(const Options& o, Console& console) {
                     " или в нём не указана база данных: укажите --database.\n");
         return kNoConnection;
     }
+    // The same item keys name other goods in another database: an undo there would move goods
+    // the run never touched. A journal of an earlier version names no database.
+    if (o.command == Command::Undo && !shared.undo.database.empty() &&
+        targets.front() != shared.undo.database) {
+        throw UsageError("Журнал " + o.journal + " - смена ставки в базе данных " +
+                         shared.undo.database + ", а не в " + targets.front() +
+                         ": по нему возвращаются ставки только в той базе. Укажите --database " +
+                         shared.undo.database + ".");
+    }
     const bool changes = o.command == Command::Apply || o.command == Command::Undo;
     if (changes && !o.yes && !console.CanAsk()) {
         throw UsageError(

@@ -231,6 +231,7 @@ bool RatesThere(ShopDatabase& db, std::int64_t from, std::int64_t to, Report& re
     }
     rates.source = {source->id, source->name};
     rates.target = {target->id, target->name};
+    rates.database = out.target;
     return true;
 }
 

@@ -65,7 +65,8 @@ const char* const kUndoHelp =
     "ratemend-cli undo ЖУРНАЛ.csv [--yes] [БАЗА]\n"
     "Возвращает прежнюю ставку товарам, которые журнал называет изменёнными, - только тем,\n"
     "у кого всё ещё новая ставка (остальные пропускаются и перечисляются). Товар, чей итог\n"
-    "в журнале \"неизвестно\", проверяется по базе. У возврата свой журнал.\n"
+    "в журнале \"неизвестно\", проверяется по базе. У возврата свой журнал. Журнал называет\n"
+    "базу данных своей смены: возврат по нему - только в ней.\n"
     "  --yes          без вопроса (см. apply)\n";
 
 bool Key(const std::string& text, std::int64_t& value) {
@@ -209,6 +210,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (!o.database.empty() && !o.databases.empty()) {
         throw UsageError("Укажите либо --database, либо --databases.");
+    }
+    if (o.command == Command::Undo && !o.databases.empty()) {
+        // Item keys mean something only within the database the journal was made on.
+        throw UsageError(
+            "undo: журнал - смена ставки в одной базе данных, --databases не подходит.");
     }
     return o;
 }

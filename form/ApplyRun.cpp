@@ -42,8 +42,9 @@ ApplyRunResult RunApply(fb::AutoCommitStatement& update, const RunRates& rates, 
     ApplyRunResult result;
     RunSummary& summary = result.summary;
     summary.total = total;
-    JournalQuietly(journal,
-                   [&](IApplyJournal& j) { j.RunStarted(rates.source, rates.target, total); });
+    JournalQuietly(journal, [&](IApplyJournal& j) {
+        j.RunStarted(rates.database, rates.source, rates.target, total);
+    });
     try {
         // The statement keeps its parameters from one execution to the next: only the item
         // changes.

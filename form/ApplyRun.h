@@ -54,6 +54,7 @@ struct ApplyRunResult {
 struct RunRates {
     JournalRate source;
     JournalRate target;
+    std::string database;  // the connection's target, for the journal
 };
 
 // Moves the items from rates.source to rates.target with update (the update statement of the

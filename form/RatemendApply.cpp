@@ -242,6 +242,7 @@ ApplyRunResult TRatemendForm::Apply_Run() {
                         TrimControl(fData.dsNDSSelectSource.FieldAsString("Name"))};
         rates.target = {fData.dsNDSSelectTarget.FieldAsInteger("NdsID"),
                         TrimControl(fData.dsNDSSelectTarget.FieldAsString("Name"))};
+        rates.database = fData.Database.DBName();
     } catch (...) {
         return {};  // nothing started; the reload ending follows
     }

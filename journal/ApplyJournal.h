@@ -58,7 +58,9 @@ struct JournalNotice {
 class IApplyJournal {
   public:
     virtual ~IApplyJournal() = default;
-    virtual void RunStarted(const JournalRate& source, const JournalRate& target, int total) = 0;
+    // database: the target the run works on, as it was connected to ("server:path" or a path).
+    virtual void RunStarted(const std::string& database, const JournalRate& source,
+                            const JournalRate& target, int total) = 0;
     // The item's update and commit come next. Whatever ends the program before ItemDone, the
     // item is then on record as in doubt (ItemOutcome::Unknown). False: it cannot be recorded.
     virtual bool ItemSaving(const JournalItem& item) = 0;

@@ -62,6 +62,8 @@ const char* const kJournalHeader =
     "Время;Код товара;Наименование товара;Код прежней ставки НДС;Прежняя ставка НДС;"
     "Код новой ставки НДС;Новая ставка НДС;Результат;Ошибка";
 
+const char* const kDatabaseLabel = "База данных: ";
+
 std::string CsvField(std::string_view text) {
     std::string s = "\"";
     if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
@@ -137,13 +139,15 @@ std::string CsvApplyJournal::ItemLine(const JournalItem& item, const char* outco
            kLineEnd;
 }
 
-void CsvApplyJournal::RunStarted(const JournalRate& source, const JournalRate& target, int total) {
+void CsvApplyJournal::RunStarted(const std::string& database, const JournalRate& source,
+                                 const JournalRate& target, int total) {
     fOut.Close();
     fMark.Remove();
     fFile.clear();
     fNotice = {};
     fTally = {};
     fTally.total = total;
+    fDatabase = database;
     // The rate columns are the same on every line of the run.
     fRateColumns = std::to_string(source.id) + ";" + CsvField(source.name) + ";" +
                    std::to_string(target.id) + ";" + CsvField(target.name) + ";";
@@ -170,8 +174,8 @@ void CsvApplyJournal::RunStarted(const JournalRate& source, const JournalRate& t
     }
 }
 
-// A new file in the folder (made when missing) holding the byte-order mark and the header, and
-// its mark beside it.
+// A new file in the folder (made when missing) holding the byte-order mark, the header and the
+// line naming the database, and its mark beside it.
 bool CsvApplyJournal::CreateIn(std::size_t index, std::string& reason) {
     const fs::path& folder = fFolders[index];
     if (folder.empty()) {
@@ -188,7 +192,10 @@ bool CsvApplyJournal::CreateIn(std::size_t index, std::string& reason) {
     for (int attempt = 1; attempt <= kNameTries; ++attempt) {
         const fs::path file = folder / journal::PathFromUtf8(FileName(now, attempt));
         if (fOut.CreateNew(file, reason)) {
-            if (!fOut.Append(std::string(kBom) + kJournalHeader + kLineEnd, reason) ||
+            const std::string database = CsvField(TimeText(now)) + ";;" +
+                                         CsvField(kDatabaseLabel + fDatabase) + ";" + fRateColumns +
+                                         ";" + kLineEnd;
+            if (!fOut.Append(std::string(kBom) + kJournalHeader + kLineEnd + database, reason) ||
                 !fMark.Create(PendingMarkOf(file), reason)) {
                 fOut.Close();
                 fs::remove(file, ec);

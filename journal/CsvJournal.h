@@ -39,13 +39,18 @@ const char* OutcomeWord(ItemOutcome outcome);
 // The first line of every journal file: the names of the columns.
 extern const char* const kJournalHeader;
 
+// The second line of every journal file names the run's database in its name column, after this
+// text: item keys mean something only within their database, and the console's undo checks it.
+extern const char* const kDatabaseLabel;
+
 class CsvApplyJournal : public IApplyJournal {
   public:
     // Folders in the order tried: the first is the usual place; when a file cannot be made
     // there, the next one is tried, and the operator is told once where the journal went.
     explicit CsvApplyJournal(std::vector<std::filesystem::path> folders);
 
-    void RunStarted(const JournalRate& source, const JournalRate& target, int total) override;
+    void RunStarted(const std::string& database, const JournalRate& source,
+                    const JournalRate& target, int total) override;
     bool ItemSaving(const JournalItem& item) override;
     bool ItemDone(const JournalItem& item) override;
     void RunEnded(const RunSummary& summary) override;
@@ -70,6 +75,7 @@ class CsvApplyJournal : public IApplyJournal {
     journal::PendingMark fMark;
     std::filesystem::path fFile;
     std::string fRateColumns;  // "source id;name;target id;name;" of the run
+    std::string fDatabase;     // the run's database
     std::string fMarkLine;     // the line in the mark: the item being saved
     RunSummary fTally;         // the outcomes recorded in this run
     JournalNotice fNotice;

@@ -84,7 +84,13 @@ JournaledRun ReadJournaledRun(const std::filesystem::path& file) {
             }
         }
         if (f[1].empty()) {
-            continue;  // the closing line, or the first line of a continued journal
+            // The line naming the database, the closing line, or the first line of a continued
+            // journal.
+            const std::string label = kDatabaseLabel;
+            if (run.database.empty() && f[2].rfind(label, 0) == 0) {
+                run.database = f[2].substr(label.size());
+            }
+            continue;
         }
         std::int64_t id = 0;
         if (!WholeNumber(f[1], id)) {

@@ -19,8 +19,9 @@ struct JournaledItem {
 };
 
 struct JournaledRun {
-    JournalRate source;  // the rate the items had before the run
-    JournalRate target;  // the rate the run moved them to
+    std::string database;  // the run's database; empty in a journal of an earlier version
+    JournalRate source;    // the rate the items had before the run
+    JournalRate target;    // the rate the run moved them to
     // In the order of their first line; an item named twice has its last outcome.
     std::vector<JournaledItem> items;
 };

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Opens a run journal in LibreOffice Calc, headless, and checks that the spreadsheet shows it
 # right: every item line one row of 9 columns, the item's key in column 2 and the result in
-# column 8, as the file says; every other line (the header, a journal's continuation or closing
-# line) within the 9 columns; as many rows as the file has lines. A maintainer's check, run by
+# column 8, as the file says; every other line (the header, the database's line, a journal's
+# continuation or closing line) within the 9 columns; as many rows as the file has lines. A maintainer's check, run by
 # hand (not by ctest): installs LibreOffice Calc when it is missing (Debian, as root).
 #
 #   scripts/check-journal-in-calc.sh JOURNAL.csv [OUTDIR]

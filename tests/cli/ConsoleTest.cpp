@@ -241,6 +241,51 @@ TEST(Console, ApplyThenUndoGivesTheDatabaseBackAndUndoLeavesOthersChangesAlone) 
     EXPECT_EQ(MovedIn(undoJournal), (Ids{101, 103, 104, 105}));
 }
 
+// Item keys name other goods in another database. A journal names the database of its run, and
+// undo refuses any other: here b holds goods 101..105 at the target rate, moved there by hand,
+// that a's run never touched. A journal of an earlier version, naming none, still serves.
+TEST(Console, UndoWorksOnlyOnTheDatabaseItsJournalNames) {
+    const Shop a("cli-undo-a");
+    const Shop b("cli-undo-b");
+    const auto aBefore = Rates(a.target);
+    ASSERT_EQ(a.Run({"apply", "--from", "0", "--to", "20", "--all", "--yes"}).status, 0);
+    const fs::path journal = a.Journals().at(0);
+    EXPECT_EQ(rm::test::ReadJournal(journal).at(1).at(2), "База данных: " + a.target);
+    rm::test::ExecSql(b.target, "update \"dcItems\" set \"NdsID\" = 20 where \"NdsID\" = 0");
+    const auto bBefore = Rates(b.target);
+
+    const std::string path = rm::test::HostPath(journal.string());
+    std::ofstream(rmtest::PathOf(b.dir) / "shops.txt") << b.target << "\n" << a.target << "\n";
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {{"undo", path, "--yes", "--database", b.target}, "Укажите --database "},
+        {{"undo", path, "--yes", "--databases", "shops.txt"}, "--databases не подходит"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = rm::test::RunProgram(Cli(), c.args, b.dir);
+        SCOPED_TRACE(Says(r));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.says;
+    }
+    EXPECT_EQ(Rates(b.target), bBefore);
+    EXPECT_TRUE(b.Journals().empty());
+    EXPECT_EQ(rm::test::IdsOfRate(a.target, 0), Ids{});
+
+    // Without the database's line, as an earlier version wrote it: undone where it is pointed.
+    std::string text = rm::test::ReadBytes(journal);
+    const auto second = text.find("\r\n") + 2;
+    text.erase(second, text.find("\r\n", second) + 2 - second);
+    ASSERT_EQ(text.find("База данных"), std::string::npos);
+    std::ofstream(journal, std::ios::binary | std::ios::trunc) << text;
+    const ProgramRun undo = a.Run({"undo", path, "--yes"});
+    SCOPED_TRACE(Says(undo));
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_EQ(Rates(a.target), aBefore);
+}
+
 TEST(Console, SeveralDatabasesInParallelOneOutOfReach) {
     const Shop a("cli-many-a");
     const Shop b("cli-many-b");

@@ -31,7 +31,9 @@ enum class Via { Embedded, Server };
 
 // Records what the apply command tells its journal.
 struct RecordingJournal : IApplyJournal {
-    void RunStarted(const JournalRate&, const JournalRate&, int) override {}
+    void RunStarted(const std::string& db, const JournalRate&, const JournalRate&, int) override {
+        database = db;
+    }
     bool ItemSaving(const JournalItem& item) override {
         saving.push_back(item.itemId);
         return true;
@@ -57,6 +59,7 @@ struct RecordingJournal : IApplyJournal {
     std::vector<std::string> items;
     std::vector<std::int64_t> saving;  // ItemSaving, in order
     RunSummary ended;                  // RunEnded
+    std::string database;              // RunStarted
 };
 
 struct ApplyFixture : FormFixture {

@@ -80,12 +80,15 @@ TEST(FormJournal, AJournalThatCannotGoOnMovesToTheUsersFolderThenStopsTheRun) {
     const CsvRows two = ReadJournal(second[0]);
     ASSERT_GE(one.size(), 3u);
     ASSERT_GE(two.size(), 3u);
-    EXPECT_EQ(two[1][2].rfind("Продолжение журнала " + rmtest::Utf8(first[0]) +
+    // The continued file names the database too, then the file it continues.
+    EXPECT_EQ(two[1][2], one[1][2]);
+    EXPECT_EQ(two[1][2].rfind("База данных: ", 0), 0u) << two[1][2];
+    EXPECT_EQ(two[2][2].rfind("Продолжение журнала " + rmtest::Utf8(first[0]) +
                                   ": в него больше "
                                   "нельзя записать",
                               0),
               0u)
-        << two[1][2];
+        << two[2][2];
     Ids recorded;
     for (const CsvRows* rows : {&one, &two}) {
         for (std::size_t i = 1; i < rows->size(); ++i) {

@@ -29,7 +29,8 @@ TEST(FormJournal, EachItemIsOnTheDiskAfterItsCommitAndAFailureIsRecorded) {
     // Read the file while the run goes on, right after each item's commit.
     std::vector<std::size_t> linesAfterItem;
     f.s.onProcessMessages = [&] {
-        linesAfterItem.push_back(ReadJournal(f.journal->File()).size() - 1);
+        // Less the header and the database's line.
+        linesAfterItem.push_back(ReadJournal(f.journal->File()).size() - 2);
     };
     f.TickAndApply({0, 1, 2, 3});
     lock.Release();
@@ -39,12 +40,17 @@ TEST(FormJournal, EachItemIsOnTheDiskAfterItsCommitAndAFailureIsRecorded) {
     ASSERT_EQ(files.size(), 1u);
     const CsvRows rows = ReadJournal(files[0]);
     EXPECT_EQ(Outcomes(rows), (Outcome{{"101", "изменён"}, {"102", "изменён"}, {"103", "ошибка"}}));
-    EXPECT_EQ((std::vector<std::string>{rows[1][2], rows[1][3], rows[1][4], rows[1][5], rows[1][6],
-                                        rows[1][8]}),
+    // The database the window is connected to, named before the items.
+    EXPECT_EQ(
+        (std::vector<std::string>{rows[1][1], rows[1][2]}),
+        (std::vector<std::string>{"", "База данных: " + f.form.Components().Database.DBName()}));
+    EXPECT_FALSE(f.form.Components().Database.DBName().empty());
+    EXPECT_EQ((std::vector<std::string>{rows[2][2], rows[2][3], rows[2][4], rows[2][5], rows[2][6],
+                                        rows[2][8]}),
               (std::vector<std::string>{"Хлеб полное", "0", "Без НДС", "20", "НДС 20%", ""}));
-    EXPECT_EQ(rows[3][2], "Соль полное");
-    EXPECT_EQ(rows[3][8].rfind("EFIBInterBaseError:RatemendForm.qApplyNDS:", 0), 0u) << rows[3][8];
-    EXPECT_NE(rows[3][8].find("lock"), std::string::npos);
+    EXPECT_EQ(rows[4][2], "Соль полное");
+    EXPECT_EQ(rows[4][8].rfind("EFIBInterBaseError:RatemendForm.qApplyNDS:", 0), 0u) << rows[4][8];
+    EXPECT_NE(rows[4][8].find("lock"), std::string::npos);
     EXPECT_EQ(rm::test::Ending(rows), "Смена ставки НДС прервана ошибкой");
     // The journal says what the database holds.
     EXPECT_EQ(IdsOfRate(f.dbTarget, 20), (Ids{101, 102, 301, 302}));
@@ -58,7 +64,7 @@ TEST(FormJournal, EachItemIsOnTheDiskAfterItsCommitAndAFailureIsRecorded) {
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(Outcomes(ReadJournal(f.journal->File())),
               (Outcome{{"103", "изменён"}, {"104", "изменён"}}));
-    EXPECT_EQ(ReadJournal(files[0]).size(), 5u);
+    EXPECT_EQ(ReadJournal(files[0]).size(), 6u);
     EXPECT_EQ(rm::test::Ending(ReadJournal(f.journal->File())), "Смена ставки НДС завершена");
     EXPECT_FALSE(fs::exists(f.UserLogs()));
 }

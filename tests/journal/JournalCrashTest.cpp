@@ -60,7 +60,7 @@ const auto kKilled = ::testing::KilledBySignal(SIGKILL);
 // The dying program: a run of three items, the last saving left without its end.
 void RunThenDie(const fs::path& dir, const CrashCase& c) {
     auto* journal = new CsvApplyJournal({dir});
-    journal->RunStarted({0, "Без НДС"}, {20, "НДС 20%"}, 3);
+    journal->RunStarted("shop.fdb", {0, "Без НДС"}, {20, "НДС 20%"}, 3);
     const char* names[] = {"Хлеб", "Вода; 0,5 л", "Соль"};
     for (int i = 0; i < c.saving; ++i) {
         const rm::JournalItem item{101 + i, names[i], ItemOutcome::Moved, ""};
@@ -112,10 +112,10 @@ TEST_P(JournalCrash, AProgramThatDiesLeavesItsItemInDoubtForTheNextStart) {
     EXPECT_TRUE(next.ResolveInterrupted().text.empty());  // once
 
     const CsvRows rows = ReadJournal(files[0]);  // throws on a line cut short
-    ASSERT_EQ(rows.size(), c.ids.size() + 1);
+    ASSERT_EQ(rows.size(), c.ids.size() + 2);    // the header, the database's line
     for (std::size_t i = 0; i < c.ids.size(); ++i) {
-        EXPECT_EQ(rows[i + 1][1], c.ids[i]);
-        EXPECT_EQ(rows[i + 1][7], c.outcomes[i]);
+        EXPECT_EQ(rows[i + 2][1], c.ids[i]);
+        EXPECT_EQ(rows[i + 2][7], c.outcomes[i]);
     }
 }
 

@@ -66,7 +66,7 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
     const rmtest::TempDir tmp;
     const fs::path dir = tmp.path() / rmtest::PathOf("Касса 1");
     CsvApplyJournal journal({dir / "Logs"});
-    journal.RunStarted({0, "Без НДС"}, {20, "НДС 20%; новая"}, 4);
+    journal.RunStarted("kassa:/base/Касса 1.fdb", {0, "Без НДС"}, {20, "НДС 20%; новая"}, 4);
     journal.ItemDone({101, "Хлеб \"Бородинский\"", ItemOutcome::Moved, ""});
     journal.ItemDone({102, "Вода", ItemOutcome::Skipped, ""});
     journal.ItemDone({103, "Соль", ItemOutcome::Failed,
@@ -82,12 +82,17 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
     EXPECT_TRUE(std::regex_match(files[0].filename().string(),
                                  std::regex(R"(Ratemend_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.csv)")));
     const std::string bytes = rm::test::ReadBytes(files[0]);
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 6) << "one physical line a record";
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 7) << "one physical line a record";
     const CsvRows rows = ReadJournal(files[0]);
-    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0], Header());
     EXPECT_EQ(rows[0].size(), 9u);
     const std::regex time(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
+    // The run's database, named before any item.
+    ASSERT_EQ(rows[1].size(), 9u);
+    EXPECT_TRUE(std::regex_match(rows[1][0], time)) << rows[1][0];
+    EXPECT_EQ((std::vector<std::string>{rows[1][1], rows[1][2], rows[1][3], rows[1][7]}),
+              (std::vector<std::string>{"", "База данных: kassa:/base/Касса 1.fdb", "0", ""}));
     const std::vector<std::vector<std::string>> expected = {
         {"101", "Хлеб \"Бородинский\"", "изменён", ""},
         {"102", "Вода", "пропущен", ""},
@@ -96,7 +101,7 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        const auto& r = rows[i + 1];
+        const auto& r = rows[i + 2];
         ASSERT_EQ(r.size(), 9u);
         EXPECT_TRUE(std::regex_match(r[0], time)) << r[0];
         EXPECT_EQ((std::vector<std::string>{r[1], r[2], r[7], r[8]}), expected[i]);
@@ -105,7 +110,7 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
     }
     // The closing line: no item, how the run ended, the counts of the lines above and the
     // number of items ticked.
-    const auto& last = rows[5];
+    const auto& last = rows[6];
     ASSERT_EQ(last.size(), 9u);
     EXPECT_TRUE(std::regex_match(last[0], time)) << last[0];
     EXPECT_EQ(
@@ -115,15 +120,15 @@ TEST(CsvJournal, ARunIsOneFileWithAHeaderAndALinePerItem) {
                                   "отмечено для смены: 4"}));
 
     // The next run, even within the same second, gets a file of its own.
-    journal.RunStarted({20, "НДС 20%"}, {0, "Без НДС"}, 1);
+    journal.RunStarted("kassa:/base/Касса 1.fdb", {20, "НДС 20%"}, {0, "Без НДС"}, 1);
     journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
     journal.RunEnded({rm::RunEnding::Completed});
     const auto after = JournalFiles(dir / "Logs");
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(ReadJournal(files[0]).size(), 6u);  // the first file is left as it was
+    EXPECT_EQ(ReadJournal(files[0]).size(), 7u);  // the first file is left as it was
     const CsvRows second = ReadJournal(journal.File());
-    ASSERT_EQ(second.size(), 3u);
-    EXPECT_EQ(second[2][2], "Смена ставки НДС завершена");
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_EQ(second[3][2], "Смена ставки НДС завершена");
 }
 
 // A run in progress in this process: its mark is held, and another journal reading the same
@@ -132,7 +137,7 @@ TEST(CsvJournal, TheMarkOfARunInProgressIsLeftAlone) {
     const rmtest::TempDir tmp;
     const fs::path dir = tmp.path() / rmtest::PathOf("Журналы кассы");
     CsvApplyJournal live({dir});
-    live.RunStarted({0, "Без НДС"}, {20, "НДС 20%"}, 1);
+    live.RunStarted("shop.fdb", {0, "Без НДС"}, {20, "НДС 20%"}, 1);
     live.ItemSaving({101, "Хлеб", ItemOutcome::Moved, ""});
     ASSERT_TRUE(fs::exists(rm::PendingMarkOf(live.File())));
     EXPECT_TRUE(CsvApplyJournal({dir}).ResolveInterrupted().text.empty());
@@ -140,7 +145,7 @@ TEST(CsvJournal, TheMarkOfARunInProgressIsLeftAlone) {
     live.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
     live.RunEnded({});
     EXPECT_FALSE(fs::exists(rm::PendingMarkOf(live.File())));
-    EXPECT_EQ(ReadJournal(live.File()).size(), 3u);
+    EXPECT_EQ(ReadJournal(live.File()).size(), 4u);
 }
 
 TEST(CsvJournal, FoldersAreLogsInTheWorkingDirectoryThenTheUsersOwn) {

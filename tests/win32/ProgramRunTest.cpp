@@ -188,10 +188,11 @@ TEST(Win32ProgramRun, MovesEveryTickedItemThroughTheServerAndJournalsIt) {
     const auto files = rm::test::JournalFiles(fs::path(work) / L"Logs");
     ASSERT_EQ(files.size(), 1u);
     const rm::test::CsvRows rows = rm::test::ReadJournal(files[0]);
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kGoods) + 2);  // the header, the closing line
+    // The header, the database's line, the closing line.
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kGoods) + 3);
     std::vector<int> journaled;
     EXPECT_EQ(rows.back().at(2), "Смена ставки НДС завершена");
-    for (std::size_t i = 1; i + 1 < rows.size(); ++i) {
+    for (std::size_t i = 2; i + 1 < rows.size(); ++i) {
         EXPECT_EQ(rows[i].at(7), "изменён");
         journaled.push_back(std::stoi(rows[i].at(1)));
     }
