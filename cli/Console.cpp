@@ -12,6 +12,7 @@ Console::Console(std::ostream& out, std::ostream& err) : fOut(out), fErr(err) {}
 void Console::Out(const std::string& text) {
     const std::lock_guard<std::mutex> hold(fLock);
     fOut << text << std::flush;
+    fOutFailed = fOutFailed || !fOut;
 }
 
 void Console::Err(const std::string& text) {

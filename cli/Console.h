@@ -21,11 +21,14 @@ class Console {
     bool ShowsProgress() const;
     // Asks on standard error and reads the answer: true for "да" ("д", "yes", "y").
     bool Ask(const std::string& question);
+    // Something written to standard output did not get there (a full disk, a closed pipe).
+    bool OutFailed() const { return fOutFailed; }
 
   private:
     std::ostream& fOut;
     std::ostream& fErr;
     std::mutex fLock;
+    bool fOutFailed = false;
 };
 
 // "[#####     ]  45% 450/1000" on standard error, redrawn when the figure changes and at most

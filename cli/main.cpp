@@ -1,4 +1,5 @@
 // ratemend-cli: the console program. Messages in Russian, UTF-8; the exit status says how it went.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 
@@ -17,13 +18,23 @@ int main(int argc, char** argv) {
         args.erase(args.begin());
     }
     rm::cli::Console console(std::cout, std::cerr);
+    // Output that did not get there is no success: preview's list, cut short, would read as
+    // whole to the apply that takes it.
+    const auto written = [&console](int status) {
+        if (!console.OutFailed()) {
+            return status;
+        }
+        console.Err(
+            "Вывод программы записан не полностью: стандартный вывод закрыт или диск полон.\n");
+        return std::max(status, rm::cli::kNotAllDone);
+    };
     try {
         const rm::cli::Options options = rm::cli::ParseOptions(args);
         if (options.help) {
             console.Out(rm::cli::HelpText(options.command));
-            return rm::cli::kAllDone;
+            return written(rm::cli::kAllDone);
         }
-        return rm::cli::RunCommand(options, console);
+        return written(rm::cli::RunCommand(options, console));
     } catch (const rm::cli::UsageError& e) {
         console.Err(std::string(e.what()) + "\n\n" +
                     "ratemend-cli --help - список команд, ratemend-cli КОМАНДА --help - справка по "

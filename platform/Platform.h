@@ -190,7 +190,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 bool IsTerminal(int stream);
 
 // Output to the console in UTF-8. Windows: the console's output code page becomes UTF-8 (and is
-// given back at exit); elsewhere nothing to do.
+// given back at exit). POSIX: output to a pipe whose reader has gone fails as a write error
+// (SIGPIPE ignored) instead of ending the program in the middle of a run.
 void PrepareConsole();
 
 // How the system or the user asked the program to stop.

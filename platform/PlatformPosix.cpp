@@ -271,7 +271,9 @@ bool IsTerminal(int stream) {
     return isatty(stream) == 1;
 }
 
-void PrepareConsole() {}
+void PrepareConsole() {
+    signal(SIGPIPE, SIG_IGN);
+}
 
 namespace {
 

@@ -324,6 +324,29 @@ TEST(Console, SeveralDatabasesInParallelOneOutOfReach) {
 #ifndef _WIN32
 // Ctrl+C and the system's stop end the run after the item in progress: the database, the journal
 // and the summary agree, and the journal says how the run ended.
+#ifndef _WIN32
+// Output that does not get there is no success: preview's list for apply's --items would be cut
+// short with status 0. A pipe whose reader has gone is a failed write too, not the end of the
+// program (SIGPIPE: status 141 from the shell).
+TEST(Console, OutputThatCannotBeWrittenIsNoSuccess) {
+    const Shop shop("cli-output");
+    const std::vector<std::string> preview = {"preview", "--from", "0",          "--to",
+                                              "20",      "--csv",  "--database", shop.target};
+    for (const char* shell :
+         {R"("$0" "$@" > /dev/full)", R"("$0" "$@" | true; exit "${PIPESTATUS[0]}")"}) {
+        std::vector<std::string> args = {"-c", shell, Cli()};
+        args.insert(args.end(), preview.begin(), preview.end());
+        const ProgramRun r = rm::test::RunProgram("/bin/bash", args, shop.dir);
+        SCOPED_TRACE(shell);
+        SCOPED_TRACE(Says(r));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Вывод программы записан не полностью"), std::string::npos);
+    }
+    // Written whole: status 0.
+    EXPECT_EQ(shop.Run({"preview", "--from", "0", "--to", "20", "--csv"}).status, 0);
+}
+#endif
+
 TEST(Console, AStopRequestEndsTheRunAfterTheItemInProgress) {
     struct Case {
         int sig;
