@@ -292,6 +292,17 @@ void Undo(ShopDatabase& db, const Options& o, const Shared& shared, Report& repo
     if (!RatesThere(db, journaled.target.id, journaled.source.id, report, out, rates)) {
         return;
     }
+    // A journal file may hold only part of its run: what it leaves out is said.
+    if (!journaled.continues.empty()) {
+        report.Error("Журнал " + o.journal + " начинается строкой «" + journaled.continues +
+                     "»: позиции, записанные до неё, возвращаются по тому журналу.");
+    }
+    if (!journaled.closed) {
+        report.Error("Журнал " + o.journal +
+                     " не закончен строкой «итог»: его смена прервалась вместе с программой, или "
+                     "журнал продолжился в другом файле (в папке журналов пользователя; первые "
+                     "строки того файла называют этот). Возвращаются только позиции этого файла.");
+    }
     std::vector<RunItem> items;
     for (const JournaledItem& j : journaled.items) {
         if (j.result == OutcomeWord(ItemOutcome::Moved)) {

@@ -63,6 +63,7 @@ const char* const kJournalHeader =
     "Код новой ставки НДС;Новая ставка НДС;Результат;Ошибка";
 
 const char* const kDatabaseLabel = "База данных: ";
+const char* const kContinuedLabel = "Продолжение журнала ";
 
 std::string CsvField(std::string_view text) {
     std::string s = "\"";
@@ -223,7 +224,7 @@ bool CsvApplyJournal::GoOnElsewhere(const std::string& reason) {
             continue;
         }
         const std::string first = CsvField(TimeText(journal::Now())) + ";;" +
-                                  CsvField("Продолжение журнала " + leftText +
+                                  CsvField(kContinuedLabel + leftText +
                                            ": в него больше нельзя записать (" + reason + ")") +
                                   ";" + fRateColumns + ";" + kLineEnd;
         // The item of the mark stays marked across the move.

@@ -43,6 +43,10 @@ extern const char* const kJournalHeader;
 // text: item keys mean something only within their database, and the console's undo checks it.
 extern const char* const kDatabaseLabel;
 
+// The name column of the line that opens a journal continued in another file starts with this
+// text, followed by the file left.
+extern const char* const kContinuedLabel;
+
 class CsvApplyJournal : public IApplyJournal {
   public:
     // Folders in the order tried: the first is the usual place; when a file cannot be made

@@ -89,6 +89,10 @@ JournaledRun ReadJournaledRun(const std::filesystem::path& file) {
             const std::string label = kDatabaseLabel;
             if (run.database.empty() && f[2].rfind(label, 0) == 0) {
                 run.database = f[2].substr(label.size());
+            } else if (f[7] == kClosingResult) {
+                run.closed = true;
+            } else if (run.items.empty() && f[2].rfind(kContinuedLabel, 0) == 0) {
+                run.continues = f[2];
             }
             continue;
         }

@@ -24,6 +24,12 @@ struct JournaledRun {
     JournalRate target;    // the rate the run moved them to
     // In the order of their first line; an item named twice has its last outcome.
     std::vector<JournaledItem> items;
+    // The file ends with its run's closing line. Without it the run ended with its program, or
+    // its journal went on in another file (whose first lines name this one).
+    bool closed = false;
+    // The line opening a journal continued from another file ("Продолжение журнала …"): the
+    // items before it are in that file. Empty when the run began in this file.
+    std::string continues;
 };
 
 // What keeps a file from being read as a run's journal, in the operator's words.

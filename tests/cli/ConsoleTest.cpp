@@ -274,16 +274,21 @@ TEST(Console, UndoWorksOnlyOnTheDatabaseItsJournalNames) {
     EXPECT_TRUE(b.Journals().empty());
     EXPECT_EQ(rm::test::IdsOfRate(a.target, 0), Ids{});
 
-    // Without the database's line, as an earlier version wrote it: undone where it is pointed.
+    // Without the database's line, as an earlier version wrote it, and without its closing line,
+    // as a run killed before its end leaves it: undone where it is pointed, and said to be
+    // possibly part of its run.
     std::string text = rm::test::ReadBytes(journal);
     const auto second = text.find("\r\n") + 2;
     text.erase(second, text.find("\r\n", second) + 2 - second);
     ASSERT_EQ(text.find("База данных"), std::string::npos);
+    text.erase(text.rfind("\r\n", text.size() - 3) + 2);
+    ASSERT_EQ(text.find("итог"), std::string::npos);
     std::ofstream(journal, std::ios::binary | std::ios::trunc) << text;
     const ProgramRun undo = a.Run({"undo", path, "--yes"});
     SCOPED_TRACE(Says(undo));
     EXPECT_EQ(undo.status, 0);
     EXPECT_EQ(Rates(a.target), aBefore);
+    EXPECT_NE(undo.err.find("не закончен строкой «итог»"), std::string::npos);
 }
 
 TEST(Console, SeveralDatabasesInParallelOneOutOfReach) {

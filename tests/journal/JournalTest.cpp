@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "journal/CsvJournal.h"
+#include "journal/JournalReader.h"
 #include "tests/support/CsvRead.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
@@ -146,6 +147,62 @@ TEST(CsvJournal, TheMarkOfARunInProgressIsLeftAlone) {
     live.RunEnded({});
     EXPECT_FALSE(fs::exists(rm::PendingMarkOf(live.File())));
     EXPECT_EQ(ReadJournal(live.File()).size(), 4u);
+}
+
+// What the console's undo reads of a journal file: the database, the items' last outcomes, and
+// whether the file holds its run whole. The file as written, then changed as an earlier version
+// wrote it, as a run killed before its end left it, and as a journal continued from another file
+// begins.
+TEST(CsvJournal, AJournalReadBackSaysItsDatabaseAndWhetherItHoldsTheWholeRun) {
+    const rmtest::TempDir tmp;
+    CsvApplyJournal journal({tmp.path()});
+    journal.RunStarted("kassa:/base/shop.fdb", {0, "Без НДС"}, {20, "НДС 20%"}, 3);
+    journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
+    journal.ItemDone({102, "Вода", ItemOutcome::Skipped, ""});
+    journal.ItemDone({101, "Хлеб", ItemOutcome::Unknown, ""});
+    journal.RunEnded({rm::RunEnding::Completed});
+    const std::string written = rm::test::ReadBytes(journal.File());
+    const auto lineAfter = [&](std::size_t lines) {  // where line `lines` (from 0) starts
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < lines; ++i) {
+            at = written.find("\r\n", at) + 2;
+        }
+        return at;
+    };
+    const std::string continued = "Продолжение журнала /logs/a.csv: в него больше нельзя записать";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string database;
+        bool closed;
+        std::string continues;
+    };
+    const std::vector<Case> cases = {
+        {"as written", written, "kassa:/base/shop.fdb", true, ""},
+        {"without the database's line",
+         written.substr(0, lineAfter(1)) + written.substr(lineAfter(2)), "", true, ""},
+        {"without the closing line", written.substr(0, lineAfter(5)), "kassa:/base/shop.fdb", false,
+         ""},
+        {"continued",
+         written.substr(0, lineAfter(2)) + "\"01.01.2026 00:00:00\";;\"" + continued +
+             "\";0;\"Без НДС\";20;\"НДС 20%\";;\r\n" + written.substr(lineAfter(2)),
+         "kassa:/base/shop.fdb", true, continued},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = tmp.path() / "read.csv";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        const rm::JournaledRun run = rm::ReadJournaledRun(file);
+        EXPECT_EQ(run.database, c.database);
+        EXPECT_EQ(run.closed, c.closed);
+        EXPECT_EQ(run.continues, c.continues);
+        EXPECT_EQ((std::vector<std::int64_t>{run.source.id, run.target.id}),
+                  (std::vector<std::int64_t>{0, 20}));
+        ASSERT_EQ(run.items.size(), 2u);
+        EXPECT_EQ((std::vector<std::string>{run.items[0].name, run.items[0].result,
+                                            run.items[1].name, run.items[1].result}),
+                  (std::vector<std::string>{"Хлеб", "неизвестно", "Вода", "пропущен"}));
+    }
 }
 
 TEST(CsvJournal, FoldersAreLogsInTheWorkingDirectoryThenTheUsersOwn) {
