@@ -46,14 +46,14 @@ std::string FolderText(const fs::path& folder) {
     return folder.empty() ? std::string("(папка не определена)") : journal::Utf8FromPath(folder);
 }
 
-// What the operator is told at start of an item a run left in doubt. fields: its journal line.
-std::string InterruptedNotice(const std::vector<std::string>& fields, const std::string& file) {
+// What the operator is told at start of an item a run left in doubt. fields: its journal line;
+// record: what became of it in the journal.
+std::string InterruptedNotice(const std::vector<std::string>& fields, const std::string& record) {
     const std::string name = fields.size() > 2 ? fields[2] : "";
     const std::string id = fields.size() > 1 ? fields[1] : "";
     return "Прошлая смена ставки НДС прервалась вместе с программой во время сохранения позиции «" +
            name + "» (код " + id +
-           "): изменена ли эта позиция, неизвестно. Проверьте её ставку НДС. В журнале\r\n" + file +
-           "\r\nона отмечена как «неизвестно».";
+           "): изменена ли эта позиция, неизвестно. Проверьте её ставку НДС. " + record;
 }
 
 }  // namespace
@@ -341,8 +341,9 @@ bool LastLine(const fs::path& file, std::string& line, std::uint64_t& keep) {
 }  // namespace
 
 // Marks left by programs that ended during an item's commit: each mark's line goes into its
-// journal (unless the journal's last line names that item already: the program ended after
-// recording its outcome), then the mark goes.
+// journal (unless the journal's last line names that item already, or closes the run: the program
+// ended after recording its outcome), then the mark goes. A journal that cannot take the line now
+// keeps its mark for the next start; the operator is told of the item either way.
 JournalNotice CsvApplyJournal::ResolveInterrupted() {
     JournalNotice notice;
     for (const fs::path& folder : fFolders) {
@@ -362,27 +363,50 @@ JournalNotice CsvApplyJournal::ResolveInterrupted() {
                 continue;  // its program still runs
             }
             const fs::path file = fs::path(entry.path()).replace_extension();
+            const std::string shown = journal::Utf8FromPath(file);
             const auto end = content.find(kLineEnd);
             std::string last;
             std::uint64_t keep = 0;
             if (end != std::string::npos) {
                 const std::string line = content.substr(0, end + 2);
                 const std::vector<std::string> fields = SplitCsvLine(content.substr(0, end));
-                if (!LastLine(file, last, keep)) {
-                    continue;  // the journal cannot be read now: the mark waits
+                const auto tell = [&](const std::string& record) {
+                    notice.problem = true;
+                    notice.text +=
+                        (notice.text.empty() ? "" : "\r\n\r\n") + InterruptedNotice(fields, record);
+                };
+                std::error_code gone;
+                if (!fs::exists(file, gone) && !gone) {
+                    // Its journal was deleted since: nothing is left for the mark to wait for.
+                    tell("Журнала этой смены\r\n" + shown + "\r\nуже нет.");
+                    fs::remove(entry.path(), ec);
+                    continue;
                 }
+                // The journal cannot take the line now: the operator is told all the same, and
+                // the mark waits for the next start.
+                const auto notNow = [&](const std::string& why) {
+                    tell("Отметить её в журнале\r\n" + shown + "\r\nсейчас нельзя (" + why +
+                         "): это будет сделано при следующем запуске.");
+                };
+                if (!LastLine(file, last, keep)) {
+                    notNow("журнал нельзя прочитать");
+                    continue;
+                }
+                // The item's own line ends the journal, or the run's closing line does: the program
+                // ended after the run, before taking its mark away.
                 const std::vector<std::string> lastFields = SplitCsvLine(last);
-                const bool recorded =
-                    lastFields.size() > 1 && fields.size() > 1 && lastFields[1] == fields[1];
+                const bool closed = lastFields.size() == 9 && lastFields[1].empty() &&
+                                    lastFields[7] == kClosingResult;
+                const bool recorded = closed || (lastFields.size() > 1 && fields.size() > 1 &&
+                                                 lastFields[1] == fields[1]);
                 if (!recorded) {
                     journal::DurableFile out;
                     std::string reason;
                     if (!out.OpenExisting(file, keep, reason) || !out.Append(line, reason)) {
+                        notNow(reason);
                         continue;
                     }
-                    notice.problem = true;
-                    notice.text += (notice.text.empty() ? "" : "\r\n\r\n") +
-                                   InterruptedNotice(fields, journal::Utf8FromPath(file));
+                    tell("В журнале\r\n" + shown + "\r\nона отмечена как «неизвестно».");
                 }
             }
             fs::remove(entry.path(), ec);

@@ -32,6 +32,8 @@ struct CrashCase {
     std::vector<std::string> ids;       // item keys in the file after the next start
     std::vector<std::string> outcomes;  // their outcomes
     bool told;                          // the next start tells the operator
+    bool closingLine = false;           // the run's closing line ends the file (a death after
+                                        // the run, before its mark went)
 };
 
 void PrintTo(const CrashCase& c, std::ostream* os) {
@@ -74,6 +76,28 @@ void RunThenDie(const fs::path& dir, const CrashCase& c) {
 
 class JournalCrash : public ::testing::TestWithParam<CrashCase> {};
 
+// A folder of its own where a run of case c died: its journal files after the death.
+struct DeadRun {
+    explicit DeadRun(const CrashCase& c) {
+        dir = rmtest::PathOf(rm::test::EnvOrEmpty(kFolderVariable));
+        if (dir.empty()) {
+            tmp.emplace();
+            dir = tmp->path() / rmtest::PathOf("Касса 1");
+            fs::create_directories(dir);
+            handedOver.emplace(kFolderVariable, rmtest::Utf8(dir).c_str());
+        }
+        EXPECT_EXIT(RunThenDie(dir, c), kKilled, "");
+        handedOver.reset();
+        files = JournalFiles(dir);
+    }
+    std::optional<rmtest::TempDir> tmp;
+    std::optional<rm::test::ScopedEnv> handedOver;
+    fs::path dir;
+    std::vector<fs::path> files;
+};
+
+const CrashCase kDuringItem3{"during the commit of item 3", 3, 2, false, {}, {}, true};
+
 }  // namespace
 
 // The process dies at some point of a run. Every item finished before is in the file; the item
@@ -81,24 +105,19 @@ class JournalCrash : public ::testing::TestWithParam<CrashCase> {};
 // journal as in doubt, once.
 TEST_P(JournalCrash, AProgramThatDiesLeavesItsItemInDoubtForTheNextStart) {
     const CrashCase& c = GetParam();
-    std::optional<rmtest::TempDir> tmp;
-    std::optional<rm::test::ScopedEnv> handedOver;
-    fs::path dir = rmtest::PathOf(rm::test::EnvOrEmpty(kFolderVariable));
-    if (dir.empty()) {
-        tmp.emplace();
-        dir = tmp->path() / rmtest::PathOf("Касса 1");
-        fs::create_directories(dir);
-        handedOver.emplace(kFolderVariable, rmtest::Utf8(dir).c_str());
-    }
-    EXPECT_EXIT(RunThenDie(dir, c), kKilled, "");
-    handedOver.reset();
-
-    auto files = JournalFiles(dir);
+    const DeadRun dead(c);
+    const fs::path& dir = dead.dir;
+    const auto& files = dead.files;
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(fs::exists(rm::PendingMarkOf(files[0])));
     if (c.tornTail) {
         // A line the death cut short.
         std::ofstream(files[0], std::ios::app | std::ios::binary) << "12.12.2026 1";
+    }
+    if (c.closingLine) {
+        std::ofstream(files[0], std::ios::app | std::ios::binary)
+            << "\"12.12.2026 10:00:00\";;\"Смена ставки НДС завершена\";0;\"Без НДС\";20;\"НДС "
+               "20%\";\"итог\";\"изменено: 2\"\r\n";
     }
 
     CsvApplyJournal next({dir});
@@ -112,7 +131,8 @@ TEST_P(JournalCrash, AProgramThatDiesLeavesItsItemInDoubtForTheNextStart) {
     EXPECT_TRUE(next.ResolveInterrupted().text.empty());  // once
 
     const CsvRows rows = ReadJournal(files[0]);  // throws on a line cut short
-    ASSERT_EQ(rows.size(), c.ids.size() + 2);    // the header, the database's line
+    // The header, the database's line, the closing line when there is one.
+    ASSERT_EQ(rows.size(), c.ids.size() + 2 + (c.closingLine ? 1 : 0));
     for (std::size_t i = 0; i < c.ids.size(); ++i) {
         EXPECT_EQ(rows[i + 2][1], c.ids[i]);
         EXPECT_EQ(rows[i + 2][7], c.outcomes[i]);
@@ -137,5 +157,50 @@ INSTANTIATE_TEST_SUITE_P(
                   {"изменён", "изменён"},
                   false},
         CrashCase{"before the first commit", 1, 0, false, {"101"}, {"неизвестно"}, true},
+        CrashCase{"after the closing line",
+                  2,
+                  2,
+                  false,
+                  {"101", "102"},
+                  {"изменён", "изменён"},
+                  false,
+                  true},
         CrashCase{
             "with a line cut short", 2, 1, true, {"101", "102"}, {"изменён", "неизвестно"}, true}));
+
+// The journal cannot take the item in doubt at the next start: the operator is told of the item
+// all the same. A journal that cannot be read now (here a folder in its place) keeps its mark
+// for a later start, which then records the item; one deleted since leaves nothing to wait for.
+TEST(CsvJournal, AnItemInDoubtIsToldEvenWhenItsJournalCannotTakeIt) {
+    const DeadRun dead(kDuringItem3);
+    ASSERT_EQ(dead.files.size(), 1u);
+    const fs::path journal = dead.files[0];
+    const fs::path mark = rm::PendingMarkOf(journal);
+    const fs::path aside = dead.dir / "aside";
+    fs::rename(journal, aside);
+    fs::create_directory(journal);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        const rm::JournalNotice n = CsvApplyJournal({dead.dir}).ResolveInterrupted();
+        EXPECT_TRUE(n.problem);
+        EXPECT_NE(n.text.find("(код 103)"), std::string::npos) << n.text;
+        EXPECT_NE(n.text.find("сейчас нельзя"), std::string::npos) << n.text;
+        EXPECT_TRUE(fs::exists(mark));
+    }
+    fs::remove(journal);
+    fs::rename(aside, journal);
+    const rm::JournalNotice n = CsvApplyJournal({dead.dir}).ResolveInterrupted();
+    EXPECT_NE(n.text.find("отмечена как «неизвестно»"), std::string::npos) << n.text;
+    EXPECT_FALSE(fs::exists(mark));
+    EXPECT_EQ(ReadJournal(journal).back().at(1), "103");
+    EXPECT_EQ(ReadJournal(journal).back().at(7), "неизвестно");
+
+    // A mark whose journal was deleted since: told once, and the mark goes.
+    std::ofstream(dead.dir / "Ratemend_2026-01-01_00-00-00.csv.pending", std::ios::binary)
+        << "\"01.01.2026 00:00:00\";104;\"Сок\";0;\"Без НДС\";20;\"НДС "
+           "20%\";\"неизвестно\";\"\"\r\n";
+    const rm::JournalNotice goneNotice = CsvApplyJournal({dead.dir}).ResolveInterrupted();
+    EXPECT_NE(goneNotice.text.find("(код 104)"), std::string::npos) << goneNotice.text;
+    EXPECT_NE(goneNotice.text.find("уже нет"), std::string::npos) << goneNotice.text;
+    EXPECT_TRUE(CsvApplyJournal({dead.dir}).ResolveInterrupted().text.empty());
+}
