@@ -2,30 +2,52 @@
 
 #include <charconv>
 #include <fstream>
+#include <sstream>
 
 #include "cli/Options.h"
 #include "journal/JournalFiles.h"
+#include "platform/Utf8.h"
+#include "settings/IniText.h"
 #include "settings/Trim.h"
 
 namespace rm::cli {
 
 namespace {
 
+bool ValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = utf8::SequenceLength(s, i);
+        if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+// The file's lines in UTF-8: UTF-8 or UTF-16 with their byte-order marks, UTF-8 without one, and
+// any other bytes in the system's 8-bit code page (Windows: the ANSI code page), as the settings
+// file is read. A list saved by Notepad in any of its encodings reads the same.
 std::vector<std::string> Lines(const std::string& file, const char* what) {
     std::ifstream in(journal::PathFromUtf8(file), std::ios::binary);
     if (!in) {
         throw UsageError(std::string("Не удалось открыть ") + what + " " + file + ".");
     }
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (lines.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) {
-            line.erase(0, 3);
-        }
-        lines.push_back(TrimControl(line));
-    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
     if (in.bad()) {
         throw UsageError(std::string("Не удалось прочитать ") + what + " " + file + ".");
+    }
+    std::string raw = bytes.str();
+    const bool utf16 = raw.rfind("\xFF\xFE", 0) == 0 || raw.rfind("\xFE\xFF", 0) == 0;
+    if (!utf16 && raw.rfind("\xEF\xBB\xBF", 0) != 0 && ValidUtf8(raw)) {
+        raw.insert(0, "\xEF\xBB\xBF");  // UTF-8 on every system, not only where it is the default
+    }
+    std::istringstream text(ini::DecodeFileBytes(raw));
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(text, line)) {
+        lines.push_back(TrimControl(line));
     }
     return lines;
 }

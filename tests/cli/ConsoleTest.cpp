@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "form/Components.h"
@@ -191,6 +192,45 @@ TEST(Console, PreviewShowsWhatApplyThenMoves) {
     ASSERT_EQ(journals.size(), 1u);
     EXPECT_EQ(MovedIn(journals[0]), previewed);
     EXPECT_NE(apply.out.find("изменено: 3, пропущено: 0"), std::string::npos);
+}
+
+// A list of goods or of databases saved by Notepad as "Unicode" (UTF-16 with its byte-order mark,
+// either byte order) reads as one in UTF-8: every key and target, the first line too.
+TEST(Console, ListsInUtf16ReadAsInUtf8) {
+    const Shop shop("cli-utf16");
+    const auto utf16 = [](const std::u16string& text, bool littleEndian) {
+        std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t u : text) {
+            const char lo = static_cast<char>(u & 0xFF);
+            const char hi = static_cast<char>(u >> 8);
+            bytes += littleEndian ? std::string{lo, hi} : std::string{hi, lo};
+        }
+        return bytes;
+    };
+    ASSERT_TRUE(std::all_of(shop.target.begin(), shop.target.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    const std::u16string target(shop.target.begin(), shop.target.end());
+    for (const bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "UTF-16LE" : "UTF-16BE");
+        std::ofstream(rmtest::PathOf(shop.dir) / "items.txt", std::ios::binary)
+            << utf16(u"103\r\n# хлеб\r\n101\r\n", littleEndian);
+        std::ofstream(rmtest::PathOf(shop.dir) / "shops.txt", std::ios::binary)
+            << utf16(u"# магазин\r\n" + target + u"\r\n", littleEndian);
+        const ProgramRun r = shop.Run({"preview", "--from", "0", "--to", "20", "--csv", "--items",
+                                       "items.txt", "--databases", "shops.txt"},
+                                      false);
+        SCOPED_TRACE(Says(r));
+        EXPECT_EQ(r.status, 0);
+        // The header, then a line an item: its key first.
+        std::istringstream out(r.out);
+        std::string line;
+        std::getline(out, line);
+        Ids listed;
+        while (std::getline(out, line)) {
+            listed.push_back(std::stoll(line.substr(0, line.find(';'))));
+        }
+        EXPECT_EQ(listed, (Ids{101, 103}));
+    }
 }
 
 TEST(Console, ApplyThenUndoGivesTheDatabaseBackAndUndoLeavesOthersChangesAlone) {
