@@ -110,6 +110,11 @@ void Database::Open() {
     if (d.att) {
         return;
     }
+    // The library reads the name up to its first NUL: it would open another file than the one
+    // named (a settings file's "Database=a.fdb<NUL>b").
+    if (d.dbName.find('\0') != std::string::npos) {
+        detail::RaiseDatabaseError(d.componentPath, "The database name holds a NUL character");
+    }
     const detail::Client& client = detail::LoadClient(LibraryName);
     if (d.client != &client) {
         d.client = &client;

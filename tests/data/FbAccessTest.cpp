@@ -705,6 +705,21 @@ TEST(OSErrorText, CodeZeroAndTrailingStops) {
               "System Error.  Code: 5.\r\nОтказано в доступе");
 }
 
+// A name with a NUL in it reads, up to the NUL, as another file's: refused, not opened.
+TEST_F(DataAccessLocal, ANameWithANulIsRefusedNotCut) {
+    const std::string path = dir + "/p.fdb";
+    test::CreateProductDb(path);
+    RatemendComponents window;
+    window.Database.SetDBName(test::LocalTarget(path) + std::string("\0.old", 5));
+    try {
+        window.Database.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("NUL"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(window.Database.Connected());
+}
+
 TEST_F(DataAccessLocal, AttachFailuresCarryTheLibraryTexts) {
     const std::string path = dir + "/p.fdb";
     test::CreateProductDb(path);
