@@ -14,6 +14,7 @@
 #include "journal/CsvJournal.h"
 #include "journal/JournalFiles.h"
 #include "settings/ConnectionTarget.h"
+#include "settings/IniSettings.h"
 
 namespace rm::cli {
 
@@ -31,6 +32,14 @@ std::vector<std::string> Targets(const Options& o) {
         return {};
     }
     return {target};
+}
+
+// Why the settings file gave no database when it could not be read (a folder in its place, no
+// permission); empty when it is missing or names none.
+std::string SettingsReadError() {
+    TIniSettingsLoad settings(Database_GetPathToSettingsFile());
+    settings.GetValue("Connect", "Database", "");
+    return settings.Error();
 }
 
 void Table(Console& console, const std::vector<DatabaseResult>& results) {
@@ -72,9 +81,11 @@ int RunCommand(const Options& o, Console& console) {
     }
     const std::vector<std::string> targets = Targets(o);
     if (targets.empty()) {
+        const std::string why = SettingsReadError();
         console.Err(std::string(texts::kNoSettings) + "\nНет файла " +
                     Database_GetPathToSettingsFile() +
-                    " или в нём не указана база данных: укажите --database.\n");
+                    " или в нём не указана база данных: укажите --database.\n" +
+                    (why.empty() ? "" : why + "\n"));
         return kNoConnection;
     }
     // The same item keys name other goods in another database: an undo there would move goods

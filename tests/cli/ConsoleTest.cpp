@@ -148,6 +148,18 @@ TEST(Console, CommandLinesItCannotCarryOutGiveUsageAndStatusTwo) {
     EXPECT_NE(help.out.find("--items"), std::string::npos);
 }
 
+// No database named and a settings file that cannot be read (a folder in its place): the
+// reader's own reason is given beside the usual words.
+TEST(Console, ASettingsFileThatCannotBeReadSaysWhy) {
+    const Shop shop("cli-settings");
+    fs::create_directories(rmtest::PathOf(shop.dir) / "Net" / "ConnectionInfo.ini");
+    const ProgramRun r = shop.Run({"rates"}, false);
+    SCOPED_TRACE(Says(r));
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("или в нём не указана база данных"), std::string::npos);
+    EXPECT_NE(r.err.find("Ошибка вычитывания значения"), std::string::npos);
+}
+
 TEST(Console, PreviewShowsWhatApplyThenMoves) {
     const Shop shop("cli-preview");
     // 105 is asked for twice, 301 has the target rate already, 999 does not exist.
