@@ -232,11 +232,19 @@ LibraryProcedure LoadLibraryProcedure(const std::string& fileName, const char* p
     constexpr int kBadModule = 193;
 
     LibraryProcedure result;
+    // The loader's text in the C library's own words, whatever the user's language (the window's
+    // toolkit takes the locale from the environment): a missing library is told by that text.
+    const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t before = plain != static_cast<locale_t>(nullptr) ? uselocale(plain) : nullptr;
     dlerror();
     void* library = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const char* err = library == nullptr ? dlerror() : nullptr;
+    const std::string text = err != nullptr ? err : "";
+    if (plain != static_cast<locale_t>(nullptr)) {
+        uselocale(before);
+        freelocale(plain);
+    }
     if (library == nullptr) {
-        const char* err = dlerror();
-        const std::string text = err != nullptr ? err : "";
         // The library itself, or one it needs, is nowhere to be found.
         if (text.find("cannot open shared object file: No such file or directory") !=
             std::string::npos) {

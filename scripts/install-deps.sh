@@ -10,6 +10,7 @@ PKGS=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   xvfb xauth fonts-dejavu-core fonts-dejavu-extra desktop-file-utils
   lintian file
+  locales libc-l10n
   clang libclang-rt-14-dev clang-format
 )
 

@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <locale.h>
+#include <cerrno>
+#include <cstdlib>
+#endif
 
 #include "platform/Platform.h"
 
@@ -180,3 +187,39 @@ TEST(PlatformLibraries, LoadsAProcedureAndReportsFailuresWithTheSystemsCodes) {
         }
     }
 }
+
+#ifndef _WIN32
+// A Linux desktop in Russian: the window's toolkit takes the locale from the environment, and the
+// C library then words the loader's failures in Russian. A missing library is still told as one.
+// The Russian locale is made for the test (localedef into a folder of its own, found through
+// LOCPATH); without the C library's Russian messages there is nothing to show.
+TEST(PlatformLibraries, AMissingLibraryIsToldAsOneInARussianLocale) {
+    TempDir dir;
+    const std::string locales = Utf8(dir.path());
+    const std::string make =
+        "localedef -i ru_RU -f UTF-8 '" + locales + "/ru_RU.UTF-8' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) {
+        GTEST_SKIP() << "no localedef or no ru_RU locale source (package locales)";
+    }
+    const char* const oldPath = std::getenv("LOCPATH");
+    const std::string keptPath = oldPath != nullptr ? oldPath : "";
+    setenv("LOCPATH", locales.c_str(), 1);
+    const bool russian = setlocale(LC_ALL, "ru_RU.UTF-8") != nullptr;
+    const std::string noFile = russian ? std::strerror(ENOENT) : "";
+    platform::LibraryProcedure r;
+    if (russian) {
+        r = platform::LoadLibraryProcedure("librm-no-such-library.so", "x");
+    }
+    setlocale(LC_ALL, "C");
+    if (oldPath != nullptr) {
+        setenv("LOCPATH", keptPath.c_str(), 1);
+    } else {
+        unsetenv("LOCPATH");
+    }
+    if (!russian || noFile == "No such file or directory") {
+        GTEST_SKIP() << "no Russian messages of the C library (package libc-l10n)";
+    }
+    EXPECT_EQ(r.errorCode, 126) << r.errorText;
+    EXPECT_EQ(r.errorText, "Не найден указанный модуль");
+}
+#endif
