@@ -252,6 +252,9 @@ ApplyRunResult TRatemendForm::Apply_Run() {
         TickedRows rows(MemTableData);
         RunPace pace(*this);
         result = RunApply(fData.qApplyNDS, rates, MemTableData.RecordCount(), rows, pace, fJournal);
+        // The system's request to end was this run's: if the session goes on after all, the next
+        // run's cancel is the operator's own.
+        fEndingSession = false;
         TryQuietly([this] { SetControlProgressStatus(false); });
     }
     return result;

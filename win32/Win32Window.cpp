@@ -352,7 +352,10 @@ LRESULT Win32Window::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             return TRUE;
         case WM_ENDSESSION:
-            if (wParam != FALSE && onSessionEnded) {
+            if (wParam == FALSE) {
+                // Another program or the user stopped the end: boxes are shown again.
+                fEnding = false;
+            } else if (onSessionEnded) {
                 onSessionEnded();
             }
             return 0;

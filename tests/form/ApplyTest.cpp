@@ -129,6 +129,37 @@ TEST(FormApply, CancelStopsBeforeTheNextItem) {
     }
 }
 
+// The system asks the program to end during a run (log-off): the run stops after the item in
+// progress, on record as stopped by the system. If the session goes on after all, the next run's
+// cancel is the operator's: said in its box and on record as his.
+TEST(FormApply, ASessionsEndStopsItsRunOnlyAndTheNextCancelIsTheOperators) {
+    ApplyFixture f;
+    rm::test::RecordingJournal journal;
+    f.form.SetJournal(&journal);
+    f.Tick({0, 1, 2});
+    int item = 0;
+    f.s.onProcessMessages = [&] {
+        if (++item == 1) {
+            f.form.FormEndSession();
+        }
+    };
+    f.form.bApplyChangeNDSClick();
+    EXPECT_EQ(journal.ended.ending, rm::RunEnding::StoppedBySystem);
+    EXPECT_EQ(f.Rate(20), (Ids{101, 301, 302}));
+
+    f.Tick({0, 1});
+    item = 0;
+    f.s.onProcessMessages = [&] {
+        if (++item == 1) {
+            f.form.bCancelChangeNDSClick();
+        }
+    };
+    f.form.bApplyChangeNDSClick();
+    EXPECT_EQ(journal.ended.ending, rm::RunEnding::Cancelled);
+    EXPECT_EQ(f.s.BoxLines().back(), "message|Операция прервана");
+    EXPECT_EQ(f.Rate(20), (Ids{101, 102, 301, 302}));
+}
+
 TEST(FormApply, FailureOnALockedRowIsReportedWithTheCountMoved) {
     ApplyFixture f;
     f.Tick({0, 1, 2, 3});

@@ -555,14 +555,20 @@ TEST(Win32Window, ALongLoadShowsItsCountOverTheGridOrInAWindowOfItsOwn) {
 }
 
 // The end of the session: asked, the window agrees (a run stops after the item in progress) and
-// its program is told; ended, its program is told to end at once.
+// its program is told; an end stopped by another program or the user gives the boxes back; ended,
+// its program is told to end at once.
 TEST(Win32Window, TheSessionsEndIsPassedToTheProgram) {
     Win32Window w(Instance(), "Ratemend");
     std::vector<std::string> told;
-    w.onSessionEnding = [&] { told.push_back("ending"); };
     w.onSessionEnded = [&] { told.push_back("ended"); };
+    w.onSessionEnding = [&] {
+        told.push_back("ending");
+        w.EndSession();
+    };
     EXPECT_EQ(SendMessageW(w.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    EXPECT_TRUE(w.Ending()) << "no box is shown while the session ends";
     SendMessageW(w.Handle(), WM_ENDSESSION, FALSE, 0);  // the session goes on after all
+    EXPECT_FALSE(w.Ending()) << "boxes are shown again";
     SendMessageW(w.Handle(), WM_ENDSESSION, TRUE, 0);
     EXPECT_EQ(told, (std::vector<std::string>{"ending", "ended"}));
 }
