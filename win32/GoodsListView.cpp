@@ -41,6 +41,11 @@ GoodsListView::~GoodsListView() {
         fTable->SetObserver(nullptr);
     }
     if (fStates != nullptr) {
+        // Taken back from the list first: a list view destroys the image lists it holds when it
+        // is destroyed itself, and the window's own goes after this object.
+        if (IsWindow(fList)) {
+            SendMessageW(fList, LVM_SETIMAGELIST, LVSIL_STATE, 0);
+        }
         ImageList_Destroy(fStates);
     }
 }

@@ -572,3 +572,20 @@ TEST(Win32Window, TheSessionsEndIsPassedToTheProgram) {
     SendMessageW(w.Handle(), WM_ENDSESSION, TRUE, 0);
     EXPECT_EQ(told, (std::vector<std::string>{"ending", "ended"}));
 }
+
+// The grid's check box images are its own: taken back from the list view before they are
+// destroyed, so that the list view, destroyed after them with the window, does not free them again.
+TEST(Win32Window, TheGridsImagesAreFreedOnce) {
+    Win32Window w(Instance(), "Ratemend");
+    HWND list = nullptr;
+    HIMAGELIST images = nullptr;
+    {
+        rm::win32::GoodsListView grid(w, Instance(), 999);
+        list = grid.Handle();
+        images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_STATE, 0));
+        ASSERT_NE(images, nullptr);
+    }
+    ASSERT_TRUE(IsWindow(list));
+    EXPECT_EQ(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_STATE, 0), 0);
+    DestroyWindow(list);
+}
