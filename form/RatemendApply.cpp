@@ -120,6 +120,9 @@ void TRatemendForm::Apply_Report(const ApplyRunResult& run, int total,
 // reported, and the command ends as that failure says.
 TRatemendForm::ApplyStart TRatemendForm::Apply_Check(const std::string& sourceName,
                                                      const std::string& targetName, int& total) {
+    // What the operator confirms is the list as it stands: while the questions are open, nothing
+    // else goes through it (a box keeps the operator's clicks out, not every program's messages).
+    const FlagWhile confirming(fIsConfirming);
     try {
         MemTableData.SetFilter(kTickedFilter);
         total = MemTableData.RecordCount();

@@ -393,7 +393,7 @@ void TRatemendForm::Goods_EnableControls(bool hasRows) {
 // goods of another rate. The controls stay as they are, but such commands are not taken until
 // the walk is over.
 bool TRatemendForm::BusyWithTheList() const {
-    return fIsRunProcess || fIsWalking || fIsLoading;
+    return fIsRunProcess || fIsWalking || fIsLoading || fIsConfirming;
 }
 
 void TRatemendForm::GridRowSelected(int shownIndex) {

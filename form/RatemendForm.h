@@ -128,8 +128,9 @@ class TRatemendForm : public IWindowEvents {
     bool fSetCancel = false;
     bool fEndingSession = false;  // the system asked the program to end
     bool fIsRunProcess = false;
-    bool fIsWalking = false;  // a selection walk is going through the goods list
-    bool fIsLoading = false;  // a reload is copying rows into the goods list
+    bool fIsWalking = false;     // a selection walk is going through the goods list
+    bool fIsLoading = false;     // a reload is copying rows into the goods list
+    bool fIsConfirming = false;  // the apply command's checks and questions are open
     WaitingCommand fWaiting = WaitingCommand::None;  // given during a load, run after it
 };
 

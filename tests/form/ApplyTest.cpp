@@ -160,6 +160,28 @@ TEST(FormApply, ASessionsEndStopsItsRunOnlyAndTheNextCancelIsTheOperators) {
     EXPECT_EQ(f.Rate(20), (Ids{101, 102, 301, 302}));
 }
 
+// Commands that reach the window while the apply command's questions are open change nothing of
+// what was confirmed: a second apply, a tick, a selection. (A box keeps the operator's clicks out,
+// not every program's messages.)
+TEST(FormApply, CommandsDuringTheConfirmationsChangeNothingConfirmed) {
+    ApplyFixture f;
+    f.Tick({0});
+    bool once = false;
+    f.s.onBox = [&](const rm::test::ShownBox&) {
+        if (!once) {
+            once = true;
+            f.form.bApplyChangeNDSClick();
+            f.form.GridToggleCheck(1);
+            f.form.bbSelAllClick();
+        }
+    };
+    f.form.bApplyChangeNDSClick();
+    EXPECT_EQ(f.Rate(20), (Ids{101, 301, 302}));
+    EXPECT_EQ(f.Rate(0), (Ids{102, 103, 104, 105}));
+    EXPECT_EQ(f.s.BoxLines(),
+              (std::vector<std::string>{FirstConfirm("Без НДС", "НДС 20%", 1), kSecondConfirm}));
+}
+
 TEST(FormApply, FailureOnALockedRowIsReportedWithTheCountMoved) {
     ApplyFixture f;
     f.Tick({0, 1, 2, 3});
