@@ -76,6 +76,8 @@ bool TRatemendForm::ReportFailure(const std::exception& e) {
 // The connection went: the rates, the goods and the attachment are let go with it, and the
 // window returns to the disconnected state, from which "..." connects again.
 void TRatemendForm::Connection_Lost() {
+    // A command given during the load that lost it has no list left to work on.
+    fWaiting = WaitingCommand::None;
     TryQuietly([this] { DataSets_UnLoad(); });
     fData.Database.Close();
     cblNDSSelectSource.Clear();

@@ -165,3 +165,34 @@ TEST(FormApplyLost, ALostConnectionDisconnectsTheWindowAndDotsConnectsAgain) {
     rm::test::ExpectConnected(f, rm::GetComputerNetName() + ":" + rm::test::HostPath(f.dbPath));
     EXPECT_EQ(f.ListedIds(), (Ids{101, 102, 103, 104, 105}));
 }
+
+// The connection goes while another rate's goods load, and a command on the list given during
+// the load waits for its end: the window says once that the connection is lost, and the waiting
+// command, with no list left, is dropped rather than failing in a second box.
+TEST(FormApplyLost, ACommandWaitingForALoadThatLosesItsConnectionIsDropped) {
+    ASSERT_TRUE(kDefaultPortIsTheServers);
+    SpareServer server;
+    if (!server.started) {
+        GTEST_SKIP() << "no spare server (RATEMEND_SPARE_SERVER_* and the script are set by ctest)";
+    }
+    const std::string many =
+        "execute block as declare i integer = 1001; begin while (i <= 3000) do begin insert "
+        "into \"dcItems\" (\"ItemID\", \"Name\", \"FullName\", \"NdsID\", \"ItemsGrpID\", "
+        "\"UnitID\") values (:i, 'Товар', 'Товар ' || :i, 10, 1, 1); i = i + 1; end end;\n";
+    ApplyFixture f(Via::Server, GoodsSql() + many, server.Address());
+    f.s.boxes.clear();
+    bool killed = false;
+    f.s.onProcessMessages = [&] {
+        if (f.form.IsLoading() && !killed) {
+            f.form.bbSelAllClick();  // waits for the load
+            server.Kill();
+            killed = true;
+        }
+    };
+    f.form.LookupChosen(Control::cblNDSSelectSource,
+                        f.EntryOf(Control::cblNDSSelectSource, "  НДС 10%  "));
+    ASSERT_TRUE(killed) << "the load handled no messages";
+    ASSERT_EQ(f.s.boxes.size(), 1u) << f.s.BoxLines().back();
+    EXPECT_EQ(f.s.boxes[0].text.rfind(rm::texts::kConnectionLost, 0), 0u) << f.s.boxes[0].text;
+    rm::test::ExpectDisconnected(f);
+}
