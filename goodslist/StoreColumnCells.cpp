@@ -160,9 +160,25 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     if (text.size() > 0xFFFFFFFFu - fChars.size()) {
         throw std::length_error("Too much text in one column of the goods list");
     }
+    if (fInterning && (entries + 1) * 2 > fIntern.size()) {
+        // Grown before the entry goes in, so that a table that cannot grow is left at most half
+        // full (its probes always end) and the column as it was.
+        InternTableGrow();
+        slot = TextHash(text) & (fIntern.size() - 1);
+        while (fIntern[slot] != kNoText) {
+            slot = (slot + 1) & (fIntern.size() - 1);
+        }
+    }
     const auto entry = static_cast<std::uint32_t>(entries);
-    fChars.append(text.data(), text.size());
-    fStarts.push_back(static_cast<std::uint32_t>(fChars.size()));
+    // The entry's end first: text appended without it would run into the next entry's, should
+    // memory run out in between.
+    fStarts.push_back(static_cast<std::uint32_t>(fChars.size() + text.size()));
+    try {
+        fChars.append(text.data(), text.size());
+    } catch (...) {
+        fStarts.resize(fStarts.size() - 1);
+        throw;
+    }
     if (fInterning) {
         fIntern[slot] = entry;
         fRecent[recent] = entry;
@@ -171,8 +187,6 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
             fInterning = false;
             fIntern.release();
             fRecent.release();
-        } else if (count * 2 > fIntern.size()) {
-            InternTableGrow();
         }
     }
     return entry;
@@ -220,20 +234,27 @@ std::size_t StoreColumn::AppendOwnTexts(const ValueView* values, std::size_t n) 
     return run;
 }
 
+// The table is made anew beside the old one and takes its place only once it is whole: a table
+// that cannot be had leaves the old one as it was. It has room for twice the entries and one
+// more at least.
 void StoreColumn::InternTableGrow() {
-    const std::size_t size = fIntern.empty() ? 64 : fIntern.size() * 2;
-    fIntern.release();
-    fIntern.resize(size);
-    std::memset(fIntern.data(), 0xFF, size * sizeof(std::uint32_t));
-    const std::size_t mask = size - 1;
     const std::size_t entries = fStarts.empty() ? 0 : fStarts.size() - 1;
+    std::size_t size = fIntern.empty() ? 64 : fIntern.size() * 2;
+    while (size < 2 * (entries + 1)) {
+        size *= 2;
+    }
+    PodArray<std::uint32_t> table;
+    table.resize(size);
+    std::memset(table.data(), 0xFF, size * sizeof(std::uint32_t));
+    const std::size_t mask = size - 1;
     for (std::size_t e = 0; e < entries; ++e) {
         std::size_t slot = TextHash(TextOf(static_cast<std::uint32_t>(e))) & mask;
-        while (fIntern[slot] != kNoText) {
+        while (table[slot] != kNoText) {
             slot = (slot + 1) & mask;
         }
-        fIntern[slot] = static_cast<std::uint32_t>(e);
+        table[slot] = static_cast<std::uint32_t>(e);
     }
+    fIntern = std::move(table);
 }
 
 }  // namespace rm
