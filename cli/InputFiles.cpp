@@ -38,10 +38,11 @@ std::vector<std::string> Lines(const std::string& file, const char* what) {
     if (in.bad()) {
         throw UsageError(std::string("Не удалось прочитать ") + what + " " + file + ".");
     }
+    // A UTF-16 byte-order mark is no valid UTF-8: such a file keeps its mark and goes as UTF-16.
     std::string raw = bytes.str();
-    const bool utf16 = raw.rfind("\xFF\xFE", 0) == 0 || raw.rfind("\xFE\xFF", 0) == 0;
-    if (!utf16 && raw.rfind("\xEF\xBB\xBF", 0) != 0 && ValidUtf8(raw)) {
-        raw.insert(0, "\xEF\xBB\xBF");  // UTF-8 on every system, not only where it is the default
+    const char* const kUtf8Mark = "\xEF\xBB\xBF";
+    if (raw.rfind(kUtf8Mark, 0) != 0 && ValidUtf8(raw)) {
+        raw.insert(0, kUtf8Mark);  // UTF-8 on every system, not only where it is the default
     }
     std::istringstream text(ini::DecodeFileBytes(raw));
     std::vector<std::string> lines;

@@ -133,6 +133,10 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
         if (fIntern.empty()) {
             fRecent.resize(std::size_t{1} << kRecentBits);
             std::memset(fRecent.data(), 0xFF, fRecent.UsedBytes());
+        }
+        // Grown while a new entry could still make it more than half full, before anything of
+        // the entry goes in: a table that cannot grow is left as it was, its probes always end.
+        if (fStarts.size() * 2 > fIntern.size()) {
             InternTableGrow();
         }
         // A column's texts repeat among a few dozen (the groups' names, in whatever order the
@@ -159,15 +163,6 @@ std::uint32_t StoreColumn::Intern(std::string_view text) {
     // Entries start at 32-bit offsets: a column's texts take less than 4 GiB.
     if (text.size() > 0xFFFFFFFFu - fChars.size()) {
         throw std::length_error("Too much text in one column of the goods list");
-    }
-    if (fInterning && (entries + 1) * 2 > fIntern.size()) {
-        // Grown before the entry goes in, so that a table that cannot grow is left at most half
-        // full (its probes always end) and the column as it was.
-        InternTableGrow();
-        slot = TextHash(text) & (fIntern.size() - 1);
-        while (fIntern[slot] != kNoText) {
-            slot = (slot + 1) & (fIntern.size() - 1);
-        }
     }
     const auto entry = static_cast<std::uint32_t>(entries);
     // The entry's end first: text appended without it would run into the next entry's, should

@@ -234,13 +234,13 @@ LibraryProcedure LoadLibraryProcedure(const std::string& fileName, const char* p
     LibraryProcedure result;
     // The loader's text in the C library's own words, whatever the user's language (the window's
     // toolkit takes the locale from the environment): a missing library is told by that text.
-    const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    const locale_t before = plain != static_cast<locale_t>(nullptr) ? uselocale(plain) : nullptr;
+    const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const locale_t before = plain != locale_t{} ? uselocale(plain) : locale_t{};
     dlerror();
     void* library = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
     const char* err = library == nullptr ? dlerror() : nullptr;
     const std::string text = err != nullptr ? err : "";
-    if (plain != static_cast<locale_t>(nullptr)) {
+    if (plain != locale_t{}) {
         uselocale(before);
         freelocale(plain);
     }
