@@ -303,6 +303,16 @@ void CsvApplyJournal::RunEnded(const RunSummary& summary) {
             }
         }
     }
+    // The file's last lines reach the disk here: a journal the system could not force there may
+    // lose them to a power cut, and the operator is told so while the run is fresh.
+    std::string reason;
+    if (fOut.IsOpen() && !fOut.Finish(reason)) {
+        fNotice.problem = true;
+        fNotice.text += (fNotice.text.empty() ? "" : "\r\n\r\n") +
+                        std::string("Журнал смены ставки НДС\r\n") + journal::Utf8FromPath(fFile) +
+                        "\r\nне удалось сохранить на диск (" + reason +
+                        "): его последние строки могут пропасть при отключении питания.";
+    }
     fOut.Close();
     fMark.Remove();
     fMarkLine.clear();
@@ -402,7 +412,8 @@ JournalNotice CsvApplyJournal::ResolveInterrupted() {
                 if (!recorded) {
                     journal::DurableFile out;
                     std::string reason;
-                    if (!out.OpenExisting(file, keep, reason) || !out.Append(line, reason)) {
+                    if (!out.OpenExisting(file, keep, reason) || !out.Append(line, reason) ||
+                        !out.Finish(reason)) {
                         notNow(reason);
                         continue;
                     }

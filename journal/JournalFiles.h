@@ -50,6 +50,10 @@ class DurableFile {
     // Writes the bytes (and forces the file to the disk when the last time is a second ago);
     // false and why on a failure.
     bool Append(std::string_view bytes, std::string& error);
+    // Forces the file to the disk and closes it; false and why when the system could not force
+    // it (what was appended may then be lost to a power cut). The file is closed either way.
+    bool Finish(std::string& error);
+    // Closes the file, forcing it to the disk as well as it can.
     void Close();
     bool IsOpen() const;
     // The error of the last failed call was "the file exists already".

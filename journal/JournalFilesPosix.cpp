@@ -121,6 +121,23 @@ bool DurableFile::Sync() {
     return ::fsync(fFd) == 0;
 }
 
+bool DurableFile::Finish(std::string& error) {
+    if (fFd < 0) {
+        error = "file not open";
+        return false;
+    }
+    bool forced = Sync();
+    if (!forced) {
+        error = ErrnoText(errno);
+    }
+    if (::close(fFd) != 0 && forced) {
+        forced = false;
+        error = ErrnoText(errno);
+    }
+    fFd = -1;
+    return forced;
+}
+
 void DurableFile::Close() {
     if (fFd >= 0) {
         Sync();

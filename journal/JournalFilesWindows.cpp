@@ -133,6 +133,20 @@ bool DurableFile::Sync() {
     return FlushFileBuffers(static_cast<HANDLE>(fHandle)) != 0;
 }
 
+bool DurableFile::Finish(std::string& error) {
+    if (fHandle == nullptr) {
+        error = "file not open";
+        return false;
+    }
+    const bool forced = Sync();
+    if (!forced) {
+        error = WindowsErrorText(GetLastError());
+    }
+    CloseHandle(static_cast<HANDLE>(fHandle));
+    fHandle = nullptr;
+    return forced;
+}
+
 void DurableFile::Close() {
     if (fHandle != nullptr) {
         Sync();
