@@ -157,12 +157,19 @@ PendingMark::~PendingMark() {
 }
 
 // Held under an exclusive lock while this program lives: ReadLeftMark cannot take it meanwhile.
+// The file is made and locked under a name of its own, then renamed into place, so another
+// program's start never finds it unlocked: it would take the new, empty mark for one left behind
+// and delete it, and a crash during the run's commits would then leave no mark.
 bool PendingMark::Create(const fs::path& path, std::string& error) {
     Remove();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    fs::path fresh = path;
+    fresh += ".new";
+    const int fd = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+        ::rename(fresh.c_str(), path.c_str()) != 0) {
         error = ErrnoText(errno);
         if (fd >= 0) {
+            ::unlink(fresh.c_str());
             ::close(fd);
         }
         return false;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 #include "journal/CsvJournal.h"
 #include "journal/JournalReader.h"
@@ -147,6 +150,45 @@ TEST(CsvJournal, TheMarkOfARunInProgressIsLeftAlone) {
     live.RunEnded({});
     EXPECT_FALSE(fs::exists(rm::PendingMarkOf(live.File())));
     EXPECT_EQ(ReadJournal(live.File()).size(), 4u);
+}
+
+// Another program starting while a run begins looks at the run's mark as it is being made: it
+// must never find it unlocked, take it for a mark left behind (empty, its journal gone) and
+// delete it, or a crash during that run's commits would leave no mark. A start looks at the
+// folder over and over, beside marks made, written and removed over and over.
+TEST(CsvJournal, AMarkBeingMadeIsNeverTakenForOneLeftBehind) {
+    const rmtest::TempDir tmp;
+    const fs::path dir = tmp.path() / "Logs";
+    fs::create_directories(dir);
+    std::atomic<bool> done{false};
+    std::atomic<int> looks{0};
+    std::thread start([&] {
+        CsvApplyJournal other({dir});
+        while (!done) {
+            other.ResolveInterrupted();
+            ++looks;
+        }
+    });
+    int lost = 0;
+    int made = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until && lost == 0) {
+        const fs::path path =
+            rm::PendingMarkOf(dir / ("Ratemend_" + std::to_string(made) + ".csv"));
+        rm::journal::PendingMark mark;
+        std::string error;
+        ASSERT_TRUE(mark.Create(path, error)) << error;
+        ASSERT_TRUE(mark.Write("line\r\n", error)) << error;
+        if (!fs::exists(path)) {
+            ++lost;
+        }
+        mark.Remove();
+        ++made;
+    }
+    done = true;
+    start.join();
+    EXPECT_EQ(lost, 0) << "of " << made << " marks, beside " << looks << " looks";
+    EXPECT_GT(looks, 10);
 }
 
 // What the console's undo reads of a journal file: the database, the items' last outcomes, and
