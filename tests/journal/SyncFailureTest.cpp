@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "journal/CsvJournal.h"
 #include "tests/support/CsvRead.h"
@@ -11,14 +13,15 @@
 
 namespace {
 
-bool gFsyncFails = false;
+int gFailing = 0;  // calls to fsync left to fail; -1: every one
 
 }  // namespace
 
 extern "C" int __real_fsync(int fd);
 
 extern "C" int __wrap_fsync(int fd) {
-    if (gFsyncFails) {
+    if (gFailing != 0) {
+        gFailing -= gFailing > 0 ? 1 : 0;
         errno = EIO;
         return -1;
     }
@@ -41,9 +44,9 @@ TEST(JournalSyncFailure, AJournalThatCannotBeForcedToTheDiskIsToldAtTheRunsEnd) 
     ASSERT_TRUE(journal.ItemDone({102, "Соль", ItemOutcome::Moved, ""}));
     ASSERT_TRUE(journal.TakeNotice().text.empty());
 
-    gFsyncFails = true;
+    gFailing = -1;
     journal.RunEnded({rm::RunEnding::Completed});
-    gFsyncFails = false;
+    gFailing = 0;
     const rm::JournalNotice notice = journal.TakeNotice();
     EXPECT_TRUE(notice.problem);
     EXPECT_NE(notice.text.find(rmtest::Utf8(journal.File())), std::string::npos) << notice.text;
@@ -58,4 +61,37 @@ TEST(JournalSyncFailure, AJournalThatCannotBeForcedToTheDiskIsToldAtTheRunsEnd) 
     journal.RunStarted("shop.fdb", {20, "НДС 20%"}, {0, "Без НДС"}, 1);
     journal.RunEnded({rm::RunEnding::Completed});
     EXPECT_TRUE(journal.TakeNotice().text.empty());
+}
+
+// During a run the file is forced once a second. When that fails, the line just written is taken
+// back and the journal goes on in the next folder: the item stands in one file only, so that an
+// undo of each file moves it once and finds no other.
+TEST(JournalSyncFailure, ALineThatCannotBeForcedGoesOnInTheNextFileOnly) {
+    const rmtest::TempDir tmp;
+    const fs::path first = tmp.path() / "Logs";
+    const fs::path second = tmp.path() / "User";
+    rm::CsvApplyJournal journal({first, second});
+    journal.RunStarted("shop.fdb", {20, "НДС 20%"}, {0, "Без НДС"}, 2);
+    ASSERT_TRUE(journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the next line forces
+    gFailing = 1;
+    ASSERT_TRUE(journal.ItemDone({102, "Соль", ItemOutcome::Moved, ""}));
+    gFailing = 0;
+    EXPECT_TRUE(journal.TakeNotice().problem);
+    journal.RunEnded({rm::RunEnding::Completed});
+
+    const auto keys = [](const fs::path& file) {
+        std::vector<std::string> k;
+        for (const auto& row : rm::test::ReadJournal(file)) {
+            if (row.size() > 1 && !row[1].empty() && row[1] != "Код товара") {
+                k.push_back(row[1]);
+            }
+        }
+        return k;
+    };
+    const auto left = rm::test::JournalFiles(first);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(keys(left[0]), (std::vector<std::string>{"101"}));
+    ASSERT_EQ(journal.File().parent_path(), second);
+    EXPECT_EQ(keys(journal.File()), (std::vector<std::string>{"102"}));
 }
