@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "cli/DatabaseCommands.h"
@@ -104,11 +106,36 @@ int RunCommand(const Options& o, Console& console) {
             "выполнить без вопроса, добавьте --yes.");
     }
     if (changes) {
-        // An earlier run that ended with its program while an item was being saved.
-        CsvApplyJournal journal(DefaultJournalFolders());
+        // An earlier run that ended with its program while an item was being saved. An undo's
+        // journal may lie elsewhere: its folder is looked at too, and the journal is read again
+        // after, since the item left in doubt may be one of its run's.
+        std::vector<std::filesystem::path> folders = DefaultJournalFolders();
+        const std::filesystem::path undoFile = journal::PathFromUtf8(o.journal);
+        if (o.command == Command::Undo) {
+            folders.push_back(undoFile.parent_path().empty() ? std::filesystem::path(".")
+                                                             : undoFile.parent_path());
+        }
+        CsvApplyJournal journal(folders);
         const JournalNotice interrupted = journal.ResolveInterrupted();
         if (!interrupted.text.empty()) {
             console.Err(interrupted.text + "\n");
+        }
+        if (o.command == Command::Undo) {
+            // A mark still beside the journal: its run goes on, or the item it names cannot be
+            // put into the journal yet. Either way the journal does not hold the whole run.
+            std::error_code ec;
+            if (std::filesystem::exists(PendingMarkOf(undoFile), ec)) {
+                throw UsageError("Смена ставки НДС по журналу " + o.journal +
+                                 " ещё идёт или прервалась, а её последняя позиция ещё не "
+                                 "записана в журнал (рядом с ним лежит файл " +
+                                 journal::Utf8FromPath(PendingMarkOf(undoFile)) +
+                                 "). Вернуть ставки по нему можно, когда смена закончится.");
+            }
+            try {
+                shared.undo = ReadJournaledRun(undoFile);
+            } catch (const JournalReadError& e) {
+                throw UsageError(e.what());
+            }
         }
     }
     const bool many = targets.size() > 1;

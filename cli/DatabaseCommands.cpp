@@ -151,13 +151,15 @@ void Run(ShopDatabase& db, const RunRates& rates, const std::vector<RunItem>& it
     const RunSummary& s = r.summary;
     const bool clean = s.ending == RunEnding::Completed && s.skipped == 0 && s.failed == 0 &&
                        s.inDoubt == 0 && !r.journalStopped;
-    if (!clean) {
+    // A journal that went on in another file, or that the system could not force to the disk,
+    // is a failure of the run's record, though every item was moved.
+    if (!clean || notice.problem) {
         out.status = std::max(out.status, kNotAllDone);
     }
     out.result = s.ending == RunEnding::Completed && out.status == kAllDone ? "выполнено"
                                                                             : EndingText(s.ending);
     if (s.ending == RunEnding::Completed && out.status != kAllDone) {
-        out.result = "выполнено, не всё";
+        out.result = clean && notice.problem ? "выполнено, журнал с ошибкой" : "выполнено, не всё";
     }
 }
 
@@ -195,6 +197,12 @@ std::vector<GoodsRow> Chosen(ShopDatabase& db, const Options& o, const Shared& s
                              DatabaseResult& out) {
     std::vector<GoodsRow> goods = db.GoodsOfRate(o.from);
     if (o.itemsFile.empty()) {
+        // A goods table that lists an item twice (its keys not enforced) gives it once: the
+        // second update would find it moved and call it skipped.
+        std::unordered_set<std::int64_t> seen;
+        goods.erase(std::remove_if(goods.begin(), goods.end(),
+                                   [&](const GoodsRow& g) { return !seen.insert(g.id).second; }),
+                    goods.end());
         return goods;
     }
     const std::unordered_set<std::int64_t> wanted(shared.itemKeys.begin(), shared.itemKeys.end());

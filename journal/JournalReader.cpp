@@ -103,7 +103,12 @@ JournaledRun ReadJournaledRun(const std::filesystem::path& file) {
         }
         const auto it = seen.find(id);
         if (it != seen.end()) {
-            run.items[it->second].result = f[7];
+            // A move stands: the item's second line (a goods table listing it twice) found it
+            // moved already.
+            std::string& result = run.items[it->second].result;
+            if (result != OutcomeWord(ItemOutcome::Moved)) {
+                result = f[7];
+            }
         } else {
             seen.emplace(id, run.items.size());
             run.items.push_back({id, f[2], f[7]});

@@ -22,7 +22,8 @@ struct JournaledRun {
     std::string database;  // the run's database; empty in a journal of an earlier version
     JournalRate source;    // the rate the items had before the run
     JournalRate target;    // the rate the run moved them to
-    // In the order of their first line; an item named twice has its last outcome.
+    // In the order of their first line; an item named twice has its last outcome, unless one
+    // of its lines says it was moved.
     std::vector<JournaledItem> items;
     // The file ends with its run's closing line. Without it the run ended with its program, or
     // its journal went on in another file (whose first lines name this one).

@@ -8,11 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "form/Components.h"
 #include "form/Statements.h"
+#include "journal/CsvJournal.h"
+#include "journal/JournalFiles.h"
 #include "tests/form/GoodsData.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/CsvRead.h"
@@ -291,6 +294,90 @@ TEST(Console, ApplyThenUndoGivesTheDatabaseBackAndUndoLeavesOthersChangesAlone) 
     EXPECT_EQ(Rates(shop.target), expected);
     const fs::path undoJournal = shop.Journals().back();
     EXPECT_EQ(MovedIn(undoJournal), (Ids{101, 103, 104, 105}));
+}
+
+// A program killed during 105's commit, after the commit reached the database: 105's line never
+// written, nor the closing line, and the mark beside the journal names 105. An undo right after
+// takes 105 in from the mark before it reads the journal, wherever the journal lies, and gives
+// 105 back with the rest; while a run still holds the mark, the undo refuses.
+TEST(Console, AnUndoAfterACrashTakesInTheItemItsRunLeftInDoubt) {
+    struct Case {
+        const char* what;
+        bool elsewhere;  // the journal moved to a folder of its own, the undo started from another
+        bool live;       // the mark held by a run still going
+    };
+    for (const Case& c :
+         {Case{"in the working folder's Logs", false, false},
+          Case{"in a folder of its own", true, false}, Case{"its run still going", false, true}}) {
+        SCOPED_TRACE(c.what);
+        const Shop shop("cli-undo-doubt");
+        const auto before = Rates(shop.target);
+        ASSERT_EQ(shop.Run({"apply", "--from", "0", "--to", "20", "--all", "--yes"}).status, 0);
+        fs::path journal = shop.Journals().at(0);
+        std::string text = rm::test::ReadBytes(journal);
+        const auto at = text.find(";105;");
+        ASSERT_NE(at, std::string::npos);
+        const auto start = text.rfind("\r\n", at) + 2;
+        const auto end = text.find("\r\n", at) + 2;
+        std::string line = text.substr(start, end - start);
+        line.replace(line.find("\"изменён\""), std::string("\"изменён\"").size(), "\"неизвестно\"");
+        text.erase(start, end - start);
+        text.erase(text.rfind("\r\n", text.size() - 3) + 2);  // the closing line
+        std::string workDir = shop.dir;
+        if (c.elsewhere) {
+            workDir = rm::test::MakeTempDir("cli-undo-doubt-elsewhere");
+            const fs::path folder = rmtest::PathOf(workDir) / rmtest::PathOf("Журналы кассы");
+            fs::create_directories(folder);
+            fs::rename(journal, folder / journal.filename());
+            journal = folder / journal.filename();
+        }
+        std::ofstream(journal, std::ios::binary | std::ios::trunc) << text;
+        std::optional<rm::journal::PendingMark> held;
+        if (c.live) {
+            held.emplace();
+            std::string error;
+            ASSERT_TRUE(held->Create(rm::PendingMarkOf(journal), error)) << error;
+            ASSERT_TRUE(held->Write(line, error)) << error;
+        } else {
+            std::ofstream(rm::PendingMarkOf(journal), std::ios::binary) << line;
+        }
+
+        const ProgramRun undo = rm::test::RunProgram(
+            Cli(),
+            {"undo", rm::test::HostPath(journal.string()), "--yes", "--database", shop.target},
+            workDir);
+        SCOPED_TRACE(Says(undo));
+        if (c.live) {
+            EXPECT_EQ(undo.status, 2);
+            EXPECT_NE(undo.err.find("ещё идёт"), std::string::npos);
+            EXPECT_EQ(rm::test::IdsOfRate(shop.target, 0), Ids{});
+            continue;
+        }
+        EXPECT_EQ(undo.status, 0);
+        EXPECT_NE(undo.err.find("(код 105)"), std::string::npos) << "the item in doubt is named";
+        EXPECT_EQ(Rates(shop.target), before);
+        EXPECT_EQ(Lines(journal).back(),
+                  (std::pair<std::string, std::string>{"105", "неизвестно"}));
+        EXPECT_FALSE(fs::exists(rm::PendingMarkOf(journal)));
+    }
+}
+
+// A goods table without its keys lists an item twice (its group twice here). The run takes it
+// once: moved, not moved and then "skipped", and the run is clean.
+TEST(Console, AnItemListedTwiceIsMovedOnce) {
+    const Shop shop("cli-twice",
+                    "recreate table \"dcItemsGrps\" (\"ItemsGrpID\" integer, \"Name\" "
+                    "varchar(100));\n"
+                    "insert into \"dcItemsGrps\" values (1, 'Продукты');\n"
+                    "insert into \"dcItemsGrps\" values (1, 'Продукты');\n"
+                    "insert into \"dcItemsGrps\" values (2, 'Напитки');\n");
+    const ProgramRun apply = shop.Run({"apply", "--from", "0", "--to", "20", "--all", "--yes"});
+    SCOPED_TRACE(Says(apply));
+    EXPECT_EQ(apply.status, 0);
+    EXPECT_NE(apply.out.find("изменено: 5, пропущено: 0"), std::string::npos);
+    const fs::path journal = shop.Journals().at(0);
+    EXPECT_EQ(Lines(journal).size(), 5u);
+    EXPECT_EQ(MovedIn(journal), (Ids{101, 102, 103, 104, 105}));
 }
 
 // Item keys name other goods in another database. A journal names the database of its run, and

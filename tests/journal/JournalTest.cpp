@@ -191,17 +191,19 @@ TEST(CsvJournal, AMarkBeingMadeIsNeverTakenForOneLeftBehind) {
     EXPECT_GT(looks, 10);
 }
 
-// What the console's undo reads of a journal file: the database, the items' last outcomes, and
-// whether the file holds its run whole. The file as written, then changed as an earlier version
-// wrote it, as a run killed before its end left it, and as a journal continued from another file
-// begins.
+// What the console's undo reads of a journal file: the database, the items' outcomes (the last
+// one, except that a move stands: an item listed twice, as a goods table without its keys gives
+// it, is moved once and skipped the second time), and whether the file holds its run whole. The
+// file as written, then changed as an earlier version wrote it, as a run killed before its end left
+// it, and as a journal continued from another file begins.
 TEST(CsvJournal, AJournalReadBackSaysItsDatabaseAndWhetherItHoldsTheWholeRun) {
     const rmtest::TempDir tmp;
     CsvApplyJournal journal({tmp.path()});
-    journal.RunStarted("kassa:/base/shop.fdb", {0, "Без НДС"}, {20, "НДС 20%"}, 3);
+    journal.RunStarted("kassa:/base/shop.fdb", {0, "Без НДС"}, {20, "НДС 20%"}, 4);
     journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""});
     journal.ItemDone({102, "Вода", ItemOutcome::Skipped, ""});
-    journal.ItemDone({101, "Хлеб", ItemOutcome::Unknown, ""});
+    journal.ItemDone({101, "Хлеб", ItemOutcome::Skipped, ""});
+    journal.ItemDone({102, "Вода", ItemOutcome::Unknown, ""});
     journal.RunEnded({rm::RunEnding::Completed});
     const std::string written = rm::test::ReadBytes(journal.File());
     const auto lineAfter = [&](std::size_t lines) {  // where line `lines` (from 0) starts
@@ -223,7 +225,7 @@ TEST(CsvJournal, AJournalReadBackSaysItsDatabaseAndWhetherItHoldsTheWholeRun) {
         {"as written", written, "kassa:/base/shop.fdb", true, ""},
         {"without the database's line",
          written.substr(0, lineAfter(1)) + written.substr(lineAfter(2)), "", true, ""},
-        {"without the closing line", written.substr(0, lineAfter(5)), "kassa:/base/shop.fdb", false,
+        {"without the closing line", written.substr(0, lineAfter(6)), "kassa:/base/shop.fdb", false,
          ""},
         {"continued",
          written.substr(0, lineAfter(2)) + "\"01.01.2026 00:00:00\";;\"" + continued +
@@ -243,7 +245,7 @@ TEST(CsvJournal, AJournalReadBackSaysItsDatabaseAndWhetherItHoldsTheWholeRun) {
         ASSERT_EQ(run.items.size(), 2u);
         EXPECT_EQ((std::vector<std::string>{run.items[0].name, run.items[0].result,
                                             run.items[1].name, run.items[1].result}),
-                  (std::vector<std::string>{"Хлеб", "неизвестно", "Вода", "пропущен"}));
+                  (std::vector<std::string>{"Хлеб", "изменён", "Вода", "неизвестно"}));
     }
 }
 
