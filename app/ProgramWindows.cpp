@@ -30,12 +30,14 @@ int RunRatemendWindows(HINSTANCE instance,
     window.SetErrorHandler([&form](const std::exception& e) { form.Application_ShowException(e); });
 
     // The session ends: asked first, a run stops after the item in progress and no box is shown
-    // any more; ended, the program ends at once (it may be inside a run's message handling), the
+    // any more (called off, the boxes kept meanwhile are shown, the stopped run's report among
+    // them); ended, the program ends at once (it may be inside a run's message handling), the
     // item before on record, the journal closed, the database detached.
     window.onSessionEnding = [&] {
         window.EndSession();
         form.FormEndSession();
     };
+    window.onSessionGoesOn = [&] { form.FormEndSessionCalledOff(); };
     window.onSessionEnded = [&] {
         window.EndSession();
         form.FormEndSession();

@@ -68,8 +68,9 @@ void TRatemendForm::ApplyChangeNDS() {
     Apply_Report(run, total, Apply_ReloadEnding());
 }
 
-// After the reload: a run broken off by an error, stopped for its journal, or one that skipped
-// items must not look like a completed one. A completed run shows nothing; a reload that failed
+// After the reload: a run broken off by an error, stopped for its journal or by the system, or one
+// that skipped items must not look like a completed one. While the program ends its boxes are
+// kept (ReportBox). A completed run shows nothing; a reload that failed
 // shows its own box after the run's.
 void TRatemendForm::Apply_Report(const ApplyRunResult& run, int total,
                                  const std::exception_ptr& reloadError) {
@@ -79,30 +80,35 @@ void TRatemendForm::Apply_Report(const ApplyRunResult& run, int total,
     JournalNotice notice;
     Apply_Journal([&](IApplyJournal& j) { notice = j.TakeNotice(); });
     if (!run.inDoubt.empty()) {
-        fSurface.MessageBox(
-            texts::RunInDoubt(run.inDoubt, run.inDoubtId, run.summary.moved, total) + "\r\n" +
-                skipped + run.failure + lost,
-            texts::kError, box::kError);
+        ReportBox(texts::RunInDoubt(run.inDoubt, run.inDoubtId, run.summary.moved, total) + "\r\n" +
+                      skipped + run.failure + lost,
+                  texts::kError, box::kError);
     } else if (!run.failure.empty()) {
-        fSurface.MessageBox(
+        ReportBox(
             texts::RunFailed(run.summary.moved, total) + "\r\n" + skipped + run.failure + lost,
             texts::kError, box::kError);
     } else if (run.journalStopped) {
         const std::string unrecorded =
             run.unrecorded.empty() ? ""
                                    : texts::Unrecorded(run.unrecorded, run.unrecordedId) + "\r\n";
-        fSurface.MessageBox(texts::RunStoppedForJournal(run.summary.moved, total) + "\r\n" +
-                                unrecorded + skipped + notice.text,
-                            texts::kError, box::kError);
+        ReportBox(texts::RunStoppedForJournal(run.summary.moved, total) + "\r\n" + unrecorded +
+                      skipped + notice.text,
+                  texts::kError, box::kError);
         notice = {};
+    } else if (run.summary.ending == RunEnding::StoppedBySystem) {
+        // Seen only when the end is called off: the program ends otherwise.
+        ReportBox(texts::RunStoppedBySystem(run.summary.moved, total) +
+                      (run.summary.skipped > 0 ? "\r\n" + texts::SkippedLine(run.summary.skipped)
+                                               : std::string()),
+                  texts::kAttention, box::kWarning);
     } else if (run.summary.skipped > 0) {
-        fSurface.MessageBox(texts::RunSkipped(run.summary.moved, total) + "\r\n" +
-                                texts::SkippedLine(run.summary.skipped),
-                            texts::kAttention, box::kWarning);
+        ReportBox(texts::RunSkipped(run.summary.moved, total) + "\r\n" +
+                      texts::SkippedLine(run.summary.skipped),
+                  texts::kAttention, box::kWarning);
     }
     if (!notice.text.empty()) {
-        fSurface.MessageBox(notice.text, texts::kAttention,
-                            notice.problem ? box::kWarning : box::kInformation);
+        ReportBox(notice.text, texts::kAttention,
+                  notice.problem ? box::kWarning : box::kInformation);
     }
     if (reloadError) {
         try {

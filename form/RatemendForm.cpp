@@ -116,9 +116,11 @@ void TRatemendForm::FormShow() {
             fSurface.SetFocus(Control::cblNDSSelectSource);
         }
         fSurface.MessageBox(texts::kStartupWarning, texts::kStartupCaption, box::kWarning);
-        // An earlier run that ended with the program while an item was being saved.
+        // An earlier run that ended with the program while an item was being saved. Not while
+        // this program ends: its box would go unseen, and the mark waits for a start that can
+        // show it.
         JournalNotice interrupted;
-        if (fJournal != nullptr) {
+        if (fJournal != nullptr && !fProgramEnding) {
             TryQuietly([&] { interrupted = fJournal->ResolveInterrupted(); });
         }
         if (!interrupted.text.empty()) {
@@ -133,9 +135,29 @@ bool TRatemendForm::FormCloseQuery() {
 }
 
 void TRatemendForm::FormEndSession() {
+    fProgramEnding = true;
     if (fIsRunProcess) {
         fSetCancel = true;
         fEndingSession = true;
+    }
+}
+
+void TRatemendForm::FormEndSessionCalledOff() {
+    fProgramEnding = false;
+    std::vector<KeptBox> kept;
+    kept.swap(fKeptBoxes);
+    RunGuarded([&] {
+        for (const KeptBox& b : kept) {
+            fSurface.MessageBox(b.text, b.caption, b.flags);
+        }
+    });
+}
+
+void TRatemendForm::ReportBox(const std::string& text, const std::string& caption, unsigned flags) {
+    if (fProgramEnding) {
+        fKeptBoxes.push_back({text, caption, flags});
+    } else {
+        fSurface.MessageBox(text, caption, flags);
     }
 }
 

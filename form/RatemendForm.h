@@ -34,6 +34,9 @@ class TRatemendForm : public IWindowEvents {
     // run stops after the item in progress, as "Отменить" stops it. The program then ends as
     // after the close box, FormDestroy included; a close box is still refused during a run.
     void FormEndSession();
+    // The system called its end off (another program or the user stopped the log-off): the
+    // boxes kept meanwhile, a run's report among them, are shown now.
+    void FormEndSessionCalledOff();
 
     // Runs fn; an error escaping it is shown in the standard error box (MB_OK | MB_ICONERROR,
     // caption the application title) and work goes on.
@@ -126,7 +129,17 @@ class TRatemendForm : public IWindowEvents {
     IApplyJournal* fJournal = nullptr;
     std::string fAppTitle;
     bool fSetCancel = false;
-    bool fEndingSession = false;  // the system asked the program to end
+    bool fEndingSession = false;  // the system asked the program to end during this run
+    bool fProgramEnding = false;  // the system asked the program to end and has not called it off
+    // A run's report while the program ends: nobody may be there to read it, so it is kept for
+    // an end called off.
+    struct KeptBox {
+        std::string text;
+        std::string caption;
+        unsigned flags = 0;
+    };
+    std::vector<KeptBox> fKeptBoxes;
+    void ReportBox(const std::string& text, const std::string& caption, unsigned flags);
     bool fIsRunProcess = false;
     bool fIsWalking = false;     // a selection walk is going through the goods list
     bool fIsLoading = false;     // a reload is copying rows into the goods list

@@ -72,6 +72,12 @@ std::string RunStoppedForJournal(int moved, int total) {
            Count(moved, total) + ".";
 }
 
+// Told only when the system's end (a log-off) was called off after it had stopped the run.
+std::string RunStoppedBySystem(int moved, int total) {
+    return "Смена ставки НДС остановлена системой (завершение работы). Изменено позиций: " +
+           Count(moved, total) + ".";
+}
+
 // The item was moved, and its outcome could not be put on record.
 std::string Unrecorded(const std::string& name, std::int64_t id) {
     return "Позиция " + Item(name, id) +

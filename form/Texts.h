@@ -58,6 +58,7 @@ std::string TargetRateGone(const std::string& targetName);
 std::string RunFailed(int moved, int total);
 std::string RunInDoubt(const std::string& name, std::int64_t id, int moved, int total);
 std::string RunStoppedForJournal(int moved, int total);
+std::string RunStoppedBySystem(int moved, int total);
 std::string Unrecorded(const std::string& name, std::int64_t id);
 std::string RunSkipped(int moved, int total);
 std::string SkippedLine(int skipped);

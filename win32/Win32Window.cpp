@@ -25,6 +25,8 @@ const wchar_t* const kWindowClass = L"RatemendForm";
 // Control identifiers: this plus the control's number (no control answers to IDOK or IDCANCEL,
 // which a dialog's Enter and Esc send).
 constexpr int kFirstControlId = 1000;
+// Posted to itself when the system has called the session's end off.
+constexpr UINT kSessionGoesOn = WM_APP + 1;
 
 std::size_t Slot(Control c) {
     return static_cast<std::size_t>(c);
@@ -353,10 +355,17 @@ LRESULT Win32Window::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_ENDSESSION:
             if (wParam == FALSE) {
-                // Another program or the user stopped the end: boxes are shown again.
+                // Another program or the user stopped the end: boxes are shown again, those kept
+                // meanwhile once the system has its answer.
                 fEnding = false;
+                PostMessageW(fWindow, kSessionGoesOn, 0, 0);
             } else if (onSessionEnded) {
                 onSessionEnded();
+            }
+            return 0;
+        case kSessionGoesOn:
+            if (onSessionGoesOn && !fEnding) {
+                onSessionGoesOn();
             }
             return 0;
         case WM_SETCURSOR:

@@ -55,6 +55,9 @@ class Win32Window : public IWindowSurface {
     // process must end by itself.
     std::function<void()> onSessionEnding;
     std::function<void()> onSessionEnded;
+    // The system called the end off (WM_ENDSESSION with FALSE): called from the loop after that
+    // message, so that it may show boxes.
+    std::function<void()> onSessionGoesOn;
 
     // Shows the window centred on the screen's work area.
     void ShowCentred();

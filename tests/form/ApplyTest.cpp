@@ -130,8 +130,8 @@ TEST(FormApply, CancelStopsBeforeTheNextItem) {
 }
 
 // The system asks the program to end during a run (log-off): the run stops after the item in
-// progress, on record as stopped by the system. If the session goes on after all, the next run's
-// cancel is the operator's: said in its box and on record as his.
+// progress, on record as stopped by the system. If the session goes on after all, the run's report
+// is shown, and the next run's cancel is the operator's: said in its box and on record as his.
 TEST(FormApply, ASessionsEndStopsItsRunOnlyAndTheNextCancelIsTheOperators) {
     ApplyFixture f;
     rm::test::RecordingJournal journal;
@@ -146,6 +146,15 @@ TEST(FormApply, ASessionsEndStopsItsRunOnlyAndTheNextCancelIsTheOperators) {
     f.form.bApplyChangeNDSClick();
     EXPECT_EQ(journal.ended.ending, rm::RunEnding::StoppedBySystem);
     EXPECT_EQ(f.Rate(20), (Ids{101, 301, 302}));
+    // Its report is kept while the program ends, and shown once if the end is called off: the
+    // window at rest must not pass for a completed run.
+    EXPECT_EQ(f.s.boxes.size(), 2u);
+    f.form.FormEndSessionCalledOff();
+    f.form.FormEndSessionCalledOff();
+    ASSERT_EQ(f.s.boxes.size(), 3u);
+    EXPECT_EQ(f.s.BoxLines().back(),
+              "Внимание|Смена ставки НДС остановлена системой (завершение работы). Изменено "
+              "позиций: 1 из 3.|0x30");
 
     f.Tick({0, 1});
     item = 0;

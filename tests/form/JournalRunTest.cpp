@@ -130,3 +130,25 @@ TEST(FormJournal, NoWritableFolderStopsTheRunBeforeItsFirstItem) {
             << box.text;
     }
 }
+
+// A start that the system ends at once (a stop signal or a log-off during its first box) leaves
+// the mark of an item in doubt where it is: its box would go unseen, and the next start tells it.
+TEST(FormJournal, AnItemInDoubtWaitsForAStartThatCanTellIt) {
+    JournalFixture f;
+    fs::path journal;
+    {
+        rm::CsvApplyJournal dead({f.Logs()});
+        dead.RunStarted(f.dbTarget, {0, "Без НДС"}, {20, "НДС 20%"}, 1);
+        ASSERT_TRUE(dead.ItemSaving({105, "Сахар", rm::ItemOutcome::Moved, ""}));
+        journal = dead.File();
+    }  // its program ended during the commit
+    f.form.FormEndSession();
+    f.form.FormShow();
+    for (const auto& b : f.s.boxes) {
+        EXPECT_EQ(b.text.find("(код 105)"), std::string::npos) << b.text;
+    }
+    EXPECT_TRUE(fs::exists(rm::PendingMarkOf(journal)));
+
+    const rm::JournalNotice next = rm::CsvApplyJournal({f.Logs()}).ResolveInterrupted();
+    EXPECT_NE(next.text.find("(код 105)"), std::string::npos) << next.text;
+}

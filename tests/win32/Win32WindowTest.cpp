@@ -565,12 +565,18 @@ TEST(Win32Window, TheSessionsEndIsPassedToTheProgram) {
         told.push_back("ending");
         w.EndSession();
     };
+    w.onSessionGoesOn = [&] { told.push_back("goes on"); };
     EXPECT_EQ(SendMessageW(w.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
     EXPECT_TRUE(w.Ending()) << "no box is shown while the session ends";
     SendMessageW(w.Handle(), WM_ENDSESSION, FALSE, 0);  // the session goes on after all
     EXPECT_FALSE(w.Ending()) << "boxes are shown again";
+    EXPECT_EQ(told, (std::vector<std::string>{"ending"})) << "told once the system has its answer";
+    MSG msg;
+    while (PeekMessageW(&msg, w.Handle(), 0, 0, PM_REMOVE)) {
+        DispatchMessageW(&msg);
+    }
     SendMessageW(w.Handle(), WM_ENDSESSION, TRUE, 0);
-    EXPECT_EQ(told, (std::vector<std::string>{"ending", "ended"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"ending", "goes on", "ended"}));
 }
 
 // The grid's check box images are its own: taken back from the list view before they are
