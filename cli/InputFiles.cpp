@@ -14,17 +14,6 @@ namespace rm::cli {
 
 namespace {
 
-bool ValidUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t len = utf8::SequenceLength(s, i);
-        if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) {
-            return false;
-        }
-        i += len;
-    }
-    return true;
-}
-
 // The file's lines in UTF-8: UTF-8 or UTF-16 with their byte-order marks, UTF-8 without one, and
 // any other bytes in the system's 8-bit code page (Windows: the ANSI code page), as the settings
 // file is read. A list saved by Notepad in any of its encodings reads the same.
@@ -41,7 +30,7 @@ std::vector<std::string> Lines(const std::string& file, const char* what) {
     // A UTF-16 byte-order mark is no valid UTF-8: such a file keeps its mark and goes as UTF-16.
     std::string raw = bytes.str();
     const char* const kUtf8Mark = "\xEF\xBB\xBF";
-    if (raw.rfind(kUtf8Mark, 0) != 0 && ValidUtf8(raw)) {
+    if (raw.rfind(kUtf8Mark, 0) != 0 && utf8::Valid(raw)) {
         raw.insert(0, kUtf8Mark);  // UTF-8 on every system, not only where it is the default
     }
     std::istringstream text(ini::DecodeFileBytes(raw));

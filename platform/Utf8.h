@@ -48,6 +48,18 @@ inline std::size_t SequenceLength(std::string_view s, std::size_t i) {
     return len;
 }
 
+// Every byte of s belongs to a whole UTF-8 sequence (plain ASCII included).
+inline bool Valid(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = SequenceLength(s, i);
+        if (len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
 // The character of the sequence at s[i] of length len (for len 1, the byte itself).
 inline char32_t CodePoint(std::string_view s, std::size_t i, std::size_t len) {
     const auto b = static_cast<unsigned char>(s[i]);

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "data/fb/internal/Status.h"
+#include "platform/Platform.h"
+#include "platform/Utf8.h"
 
 namespace rm::fb::detail {
 
@@ -136,6 +138,8 @@ void AppendPiece(std::string& out, std::string piece) {
     out += "\r\n";
 }
 
+}  // namespace
+
 EFIBInterBaseError StatusError(const Client& client, const intptr_t* v, const std::string& path) {
     std::vector<long> gds;
     long sqlCode = 0;
@@ -174,11 +178,19 @@ EFIBInterBaseError StatusError(const Client& client, const intptr_t* v, const st
         if (!line.empty() && line[0] == '-') {
             line.erase(0, 1);
         }
+        // The server's texts come in UTF-8 (lc_ctype); the system's text of an error code the
+        // client library adds itself (Windows: "Соединение отвергнуто.") comes in the system's
+        // 8-bit code page.
+        if (!utf8::Valid(line)) {
+            line = platform::AnsiToUtf8(line);
+        }
         AppendPiece(message, line);
         pos = end + 1;
     }
     return EFIBInterBaseError(message, static_cast<int>(sqlCode), std::move(gds));
 }
+
+namespace {
 
 std::string ShortName(const std::string& path) {
     const auto dot = path.rfind('.');

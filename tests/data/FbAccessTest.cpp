@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
 #include "data/fb/FbAccess.h"
+#include "data/fb/internal/Status.h"
 #include "form/Components.h"
 #include "form/Statements.h"
+#include "platform/Platform.h"
+#include "platform/Utf8.h"
 #include "tests/support/HostMachine.h"
 #include "tests/support/TestDb.h"
 #include "tests/support/TestFiles.h"
@@ -697,6 +702,32 @@ TEST_F(DataAccessLocal, LibraryLoadFailuresAndTheRetryAtTheNextOpen) {
         db.Open();
         EXPECT_TRUE(db.Connected());
     }
+}
+
+// The client library adds the system's own text of an error code in the system's 8-bit code page
+// (Windows: the ANSI code page; on a Russian workstation a lost connection's "Удаленный хост
+// принудительно разорвал существующее подключение."): the message has it in UTF-8, beside the
+// library's English text.
+TEST(StatusText, TheSystemsTextOfAnErrorCodeIsReadInItsCodePage) {
+    const detail::Client& client = detail::LoadClient(DefaultLibraryName());
+#ifdef _WIN32
+    const intptr_t vector[] = {isc_arg_gds, isc_net_read_err, isc_arg_win32, 10054, isc_arg_end};
+#else
+    const intptr_t vector[] = {isc_arg_gds, isc_net_read_err, isc_arg_unix, ECONNRESET,
+                               isc_arg_end};
+#endif
+    const std::string m = detail::StatusError(client, vector, "RatemendForm.qApplyNDS").Message();
+    EXPECT_TRUE(utf8::Valid(m)) << m;
+    EXPECT_NE(m.find("Error reading data from the connection."), std::string::npos) << m;
+#ifdef _WIN32
+    std::string system = platform::SystemMessage(10054);
+    while (!system.empty() &&
+           (system.back() == '.' || std::isspace(static_cast<unsigned char>(system.back())))) {
+        system.pop_back();
+    }
+    ASSERT_FALSE(system.empty());
+    EXPECT_NE(m.find(system), std::string::npos) << m << "\nthe system's text: " << system;
+#endif
 }
 
 TEST(OSErrorText, CodeZeroAndTrailingStops) {

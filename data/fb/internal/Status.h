@@ -40,6 +40,11 @@ class Status : public Firebird::BaseStatusWrapper<Status> {
     const std::string& fPath;
 };
 
+// The error of a failed call's status vector: the component path, then the SQL error text of its
+// SQLCODE and the library's text of the vector, one sentence a line, all of it in UTF-8.
+EFIBInterBaseError StatusError(const Client& client, const intptr_t* vector,
+                               const std::string& componentPath);
+
 // EDatabaseError "<own name>: <what>", the own name being the last part of the component path.
 [[noreturn]] void RaiseDatabaseError(const std::string& componentPath, const std::string& what);
 // "<own name>: Cannot perform this operation on a closed dataset".
