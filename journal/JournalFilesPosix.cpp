@@ -221,6 +221,12 @@ bool ReadLeftMark(const fs::path& path, std::string& content) {
         ::close(fd);  // its program still runs
         return false;
     }
+    // Opened just before its program removed it at its run's end, and locked just after: gone.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return false;
+    }
     content.clear();
     char buf[4096];
     ssize_t n = 0;

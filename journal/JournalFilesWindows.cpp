@@ -169,11 +169,12 @@ PendingMark::~PendingMark() {
 }
 
 // Others may read the mark but not write it: a program that opens it without sharing the write
-// access (ReadLeftMark) fails while this one holds it.
+// access (ReadLeftMark) fails while this one holds it. Held with the right to delete it, so that
+// it goes while still held (Remove).
 bool PendingMark::Create(const fs::path& path, std::string& error) {
     Remove();
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         error = WindowsErrorText(GetLastError());
         return false;
@@ -199,11 +200,22 @@ bool PendingMark::Write(std::string_view bytes, std::string& error) {
     return true;
 }
 
+// Deleted while still held, then closed: closed first, the mark would lie there unheld for a
+// moment, and another program's start could take its item for one left in doubt and add it to
+// the journal (while this run records it in a file of its own), or hold it open so that it is
+// never deleted.
 void PendingMark::Remove() {
     if (fHandle != nullptr) {
+        FILE_DISPOSITION_INFO gone{};
+        gone.DeleteFile = TRUE;
+        const bool deleted =
+            SetFileInformationByHandle(static_cast<HANDLE>(fHandle), FileDispositionInfo, &gone,
+                                       sizeof gone) != 0;
         CloseHandle(static_cast<HANDLE>(fHandle));
         fHandle = nullptr;
-        DeleteFileW(fPath.c_str());
+        if (!deleted) {
+            DeleteFileW(fPath.c_str());
+        }
     }
 }
 

@@ -191,6 +191,48 @@ TEST(CsvJournal, AMarkBeingMadeIsNeverTakenForOneLeftBehind) {
     EXPECT_GT(looks, 10);
 }
 
+// A run's mark goes as its run ends or its journal moves to another file: another program's start
+// that looks at it just then must not take its item for one left in doubt and add the item to the
+// journal (the run records it itself). A start looks at the folder over and over beside marks
+// made, written and removed beside their journals.
+TEST(CsvJournal, AMarkBeingRemovedIsNeverTakenForOneLeftBehind) {
+    const rmtest::TempDir tmp;
+    const fs::path dir = tmp.path() / "Logs";
+    fs::create_directories(dir);
+    std::atomic<bool> done{false};
+    std::atomic<int> looks{0};
+    std::thread start([&] {
+        CsvApplyJournal other({dir});
+        while (!done) {
+            other.ResolveInterrupted();
+            ++looks;
+        }
+    });
+    const std::string header = std::string("\xEF\xBB\xBF") + rm::kJournalHeader + "\r\n";
+    const std::string line =
+        "\"01.01.2026 00:00:00\";7;\"Хлеб\";0;\"Без НДС\";20;\"НДС 20%\";\"неизвестно\";\"\"\r\n";
+    std::vector<fs::path> journals;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        const fs::path journal = dir / ("Ratemend_" + std::to_string(journals.size()) + ".csv");
+        std::ofstream(journal, std::ios::binary) << header;
+        rm::journal::PendingMark mark;
+        std::string error;
+        ASSERT_TRUE(mark.Create(rm::PendingMarkOf(journal), error)) << error;
+        ASSERT_TRUE(mark.Write(line, error)) << error;
+        mark.Remove();
+        journals.push_back(journal);
+    }
+    done = true;
+    start.join();
+    int added = 0;
+    for (const fs::path& j : journals) {
+        added += fs::file_size(j) != header.size() ? 1 : 0;
+    }
+    EXPECT_EQ(added, 0) << "of " << journals.size() << " marks, beside " << looks << " looks";
+    EXPECT_GT(looks, 10);
+}
+
 // What the console's undo reads of a journal file: the database, the items' outcomes (the last
 // one, except that a move stands: an item listed twice, as a goods table without its keys gives
 // it, is moved once and skipped the second time), and whether the file holds its run whole. The
