@@ -30,12 +30,13 @@ std::string Utf8FromPath(const std::filesystem::path& path);
 
 // A journal file: created new (never one that is already there), or an existing one opened to be
 // continued, written only at its end. Every Append reaches the operating system before it
-// returns, so a crash of the program leaves what was appended; an Append that fails leaves the
-// file as it was before it (no piece of it stays behind). The file is forced to the disk by the
-// first Append a second or more after the last forcing, and at Close: a power cut loses what was
-// appended since, the last second of a run going on (or more, when the run waits meanwhile, on a
-// box or a slow commit). Forcing every line to the disk would cost a disk flush per item, as much
-// again as the item's own durable commit.
+// returns, so a crash of the program leaves what was appended; an Append whose write fails leaves
+// the file as it was before it (no piece of it stays behind), one whose forcing fails leaves the
+// piece written (on the disk or not: it may be the only record of its item). The file is forced to
+// the disk by the first Append a second or more after the last forcing, and at Close: a power cut
+// loses what was appended since, the last second of a run going on (or more, when the run waits
+// meanwhile, on a box or a slow commit). Forcing every line to the disk would cost a disk flush per
+// item, as much again as the item's own durable commit.
 class DurableFile {
   public:
     DurableFile() = default;

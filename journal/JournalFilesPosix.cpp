@@ -108,16 +108,11 @@ bool DurableFile::Append(std::string_view bytes, std::string& error) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    fSize += total;
     if (SyncDue() && !Sync()) {
         error = ErrnoText(errno);
-        // Not surely on the disk: the piece goes, as a failed write's does, to be written again
-        // elsewhere rather than stand in two files.
-        if (::ftruncate(fFd, static_cast<off_t>(fSize)) != 0) {
-            error += "; " + ErrnoText(errno);
-        }
         return false;
     }
-    fSize += total;
     return true;
 }
 

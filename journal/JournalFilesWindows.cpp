@@ -120,14 +120,11 @@ bool DurableFile::Append(std::string_view bytes, std::string& error) {
         }
         bytes.remove_prefix(written);
     }
+    fSize += total;
     if (SyncDue() && !Sync()) {
         error = WindowsErrorText(GetLastError());
-        // Not surely on the disk: the piece goes, as a failed write's does, to be written again
-        // elsewhere rather than stand in two files.
-        EndAt(h, fSize);
         return false;
     }
-    fSize += total;
     return true;
 }
 

@@ -63,23 +63,11 @@ TEST(JournalSyncFailure, AJournalThatCannotBeForcedToTheDiskIsToldAtTheRunsEnd) 
     EXPECT_TRUE(journal.TakeNotice().text.empty());
 }
 
-// During a run the file is forced once a second. When that fails, the line just written is taken
-// back and the journal goes on in the next folder: the item stands in one file only, so that an
-// undo of each file moves it once and finds no other.
-TEST(JournalSyncFailure, ALineThatCannotBeForcedGoesOnInTheNextFileOnly) {
+// During a run the file is forced once a second. When that fails, the line just written stays in
+// the file (whether it reached the disk is unknown, but it is the item's only record when no other
+// folder takes the journal) and the journal goes on in the next folder, which holds it as well.
+TEST(JournalSyncFailure, ALineThatCannotBeForcedStaysInItsFile) {
     const rmtest::TempDir tmp;
-    const fs::path first = tmp.path() / "Logs";
-    const fs::path second = tmp.path() / "User";
-    rm::CsvApplyJournal journal({first, second});
-    journal.RunStarted("shop.fdb", {20, "НДС 20%"}, {0, "Без НДС"}, 2);
-    ASSERT_TRUE(journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the next line forces
-    gFailing = 1;
-    ASSERT_TRUE(journal.ItemDone({102, "Соль", ItemOutcome::Moved, ""}));
-    gFailing = 0;
-    EXPECT_TRUE(journal.TakeNotice().problem);
-    journal.RunEnded({rm::RunEnding::Completed});
-
     const auto keys = [](const fs::path& file) {
         std::vector<std::string> k;
         for (const auto& row : rm::test::ReadJournal(file)) {
@@ -89,9 +77,31 @@ TEST(JournalSyncFailure, ALineThatCannotBeForcedGoesOnInTheNextFileOnly) {
         }
         return k;
     };
-    const auto left = rm::test::JournalFiles(first);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(keys(left[0]), (std::vector<std::string>{"101"}));
-    ASSERT_EQ(journal.File().parent_path(), second);
-    EXPECT_EQ(keys(journal.File()), (std::vector<std::string>{"102"}));
+    for (const bool nextFolder : {false, true}) {
+        SCOPED_TRACE(nextFolder ? "a next folder" : "no next folder");
+        const fs::path first = tmp.path() / (nextFolder ? "Logs2" : "Logs1");
+        const fs::path second = tmp.path() / "User";
+        std::vector<fs::path> folders = {first};
+        if (nextFolder) {
+            folders.push_back(second);
+        }
+        rm::CsvApplyJournal journal(folders);
+        journal.RunStarted("shop.fdb", {20, "НДС 20%"}, {0, "Без НДС"}, 2);
+        ASSERT_TRUE(journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the next line forces
+        gFailing = 1;
+        EXPECT_EQ(journal.ItemDone({102, "Соль", ItemOutcome::Moved, ""}), nextFolder);
+        gFailing = 0;
+        EXPECT_TRUE(journal.TakeNotice().problem);
+        journal.RunEnded(
+            {nextFolder ? rm::RunEnding::Completed : rm::RunEnding::StoppedForJournal});
+
+        const auto left = rm::test::JournalFiles(first);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(keys(left[0]), (std::vector<std::string>{"101", "102"}));
+        if (nextFolder) {
+            ASSERT_EQ(journal.File().parent_path(), second);
+            EXPECT_EQ(keys(journal.File()), (std::vector<std::string>{"102"}));
+        }
+    }
 }
