@@ -112,8 +112,15 @@ int RunCommand(const Options& o, Console& console) {
         std::vector<std::filesystem::path> folders = DefaultJournalFolders();
         const std::filesystem::path undoFile = journal::PathFromUtf8(o.journal);
         if (o.command == Command::Undo) {
-            folders.push_back(undoFile.parent_path().empty() ? std::filesystem::path(".")
-                                                             : undoFile.parent_path());
+            const std::filesystem::path own = undoFile.parent_path().empty()
+                                                  ? std::filesystem::path(".")
+                                                  : undoFile.parent_path();
+            std::error_code ec;
+            if (std::none_of(folders.begin(), folders.end(), [&](const std::filesystem::path& f) {
+                    return std::filesystem::equivalent(f, own, ec);
+                })) {
+                folders.push_back(own);  // each folder looked at once
+            }
         }
         CsvApplyJournal journal(folders);
         const JournalNotice interrupted = journal.ResolveInterrupted();
