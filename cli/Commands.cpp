@@ -20,6 +20,8 @@
 
 namespace rm::cli {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 std::vector<std::string> Targets(const Options& o) {
@@ -64,6 +66,26 @@ void Table(Console& console, const std::vector<DatabaseResult>& results) {
     console.Out(t);
 }
 
+// Marks left by programs that ended while an item was being saved go into their journals, and
+// standard error tells of their items. An undo's journal may lie elsewhere: its folder is looked
+// at too, once.
+void ResolveLeftMarks(const Options& o, Console& console) {
+    std::vector<fs::path> folders = DefaultJournalFolders();
+    if (o.command == Command::Undo) {
+        const fs::path parent = journal::PathFromUtf8(o.journal).parent_path();
+        const fs::path own = parent.empty() ? fs::path(".") : parent;
+        std::error_code ec;
+        if (std::none_of(folders.begin(), folders.end(),
+                         [&](const fs::path& f) { return fs::equivalent(f, own, ec); })) {
+            folders.push_back(own);
+        }
+    }
+    const JournalNotice interrupted = CsvApplyJournal(folders).ResolveInterrupted();
+    if (!interrupted.text.empty()) {
+        console.Err(interrupted.text + "\n");
+    }
+}
+
 }  // namespace
 
 int RunCommand(const Options& o, Console& console) {
@@ -75,8 +97,22 @@ int RunCommand(const Options& o, Console& console) {
         }
     }
     if (o.command == Command::Undo) {
+        // The item a crash left in doubt may be one of this journal's run: it goes into the
+        // journal before the journal is read.
+        ResolveLeftMarks(o, console);
+        const fs::path file = journal::PathFromUtf8(o.journal);
+        // A mark still beside the journal: its run goes on, or the item it names cannot be put
+        // into the journal yet. Either way the journal does not hold the whole run.
+        std::error_code ec;
+        if (fs::exists(PendingMarkOf(file), ec)) {
+            throw UsageError("Смена ставки НДС по журналу " + o.journal +
+                             " ещё идёт или прервалась, а её последняя позиция ещё не "
+                             "записана в журнал (рядом с ним лежит файл " +
+                             journal::Utf8FromPath(PendingMarkOf(file)) +
+                             "). Вернуть ставки по нему можно, когда смена закончится.");
+        }
         try {
-            shared.undo = ReadJournaledRun(journal::PathFromUtf8(o.journal));
+            shared.undo = ReadJournaledRun(file);
         } catch (const JournalReadError& e) {
             throw UsageError(e.what());
         }
@@ -105,45 +141,8 @@ int RunCommand(const Options& o, Console& console) {
             "Ввод программы не терминал: спросить подтверждение нельзя. Чтобы "
             "выполнить без вопроса, добавьте --yes.");
     }
-    if (changes) {
-        // An earlier run that ended with its program while an item was being saved. An undo's
-        // journal may lie elsewhere: its folder is looked at too, and the journal is read again
-        // after, since the item left in doubt may be one of its run's.
-        std::vector<std::filesystem::path> folders = DefaultJournalFolders();
-        const std::filesystem::path undoFile = journal::PathFromUtf8(o.journal);
-        if (o.command == Command::Undo) {
-            const std::filesystem::path own = undoFile.parent_path().empty()
-                                                  ? std::filesystem::path(".")
-                                                  : undoFile.parent_path();
-            std::error_code ec;
-            if (std::none_of(folders.begin(), folders.end(), [&](const std::filesystem::path& f) {
-                    return std::filesystem::equivalent(f, own, ec);
-                })) {
-                folders.push_back(own);  // each folder looked at once
-            }
-        }
-        CsvApplyJournal journal(folders);
-        const JournalNotice interrupted = journal.ResolveInterrupted();
-        if (!interrupted.text.empty()) {
-            console.Err(interrupted.text + "\n");
-        }
-        if (o.command == Command::Undo) {
-            // A mark still beside the journal: its run goes on, or the item it names cannot be
-            // put into the journal yet. Either way the journal does not hold the whole run.
-            std::error_code ec;
-            if (std::filesystem::exists(PendingMarkOf(undoFile), ec)) {
-                throw UsageError("Смена ставки НДС по журналу " + o.journal +
-                                 " ещё идёт или прервалась, а её последняя позиция ещё не "
-                                 "записана в журнал (рядом с ним лежит файл " +
-                                 journal::Utf8FromPath(PendingMarkOf(undoFile)) +
-                                 "). Вернуть ставки по нему можно, когда смена закончится.");
-            }
-            try {
-                shared.undo = ReadJournaledRun(undoFile);
-            } catch (const JournalReadError& e) {
-                throw UsageError(e.what());
-            }
-        }
+    if (o.command == Command::Apply) {
+        ResolveLeftMarks(o, console);
     }
     const bool many = targets.size() > 1;
     if (changes && many && !o.yes) {

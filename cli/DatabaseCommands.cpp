@@ -196,20 +196,19 @@ std::vector<GoodsRow> Chosen(ShopDatabase& db, const Options& o, const Shared& s
                              const RunRates& rates, const char* ending, Report& report,
                              DatabaseResult& out) {
     std::vector<GoodsRow> goods = db.GoodsOfRate(o.from);
+    // A goods table that lists an item twice (its keys not enforced) gives it once: the second
+    // update would find it moved and call it skipped.
+    std::unordered_set<std::int64_t> found;
+    goods.erase(std::remove_if(goods.begin(), goods.end(),
+                               [&](const GoodsRow& g) { return !found.insert(g.id).second; }),
+                goods.end());
     if (o.itemsFile.empty()) {
-        // A goods table that lists an item twice (its keys not enforced) gives it once: the
-        // second update would find it moved and call it skipped.
-        std::unordered_set<std::int64_t> seen;
-        goods.erase(std::remove_if(goods.begin(), goods.end(),
-                                   [&](const GoodsRow& g) { return !seen.insert(g.id).second; }),
-                    goods.end());
         return goods;
     }
     const std::unordered_set<std::int64_t> wanted(shared.itemKeys.begin(), shared.itemKeys.end());
     std::vector<GoodsRow> chosen;
-    std::unordered_set<std::int64_t> found;
     for (GoodsRow& g : goods) {
-        if (wanted.count(g.id) != 0 && found.insert(g.id).second) {
+        if (wanted.count(g.id) != 0) {
             chosen.push_back(std::move(g));
         }
     }

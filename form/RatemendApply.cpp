@@ -69,9 +69,9 @@ void TRatemendForm::ApplyChangeNDS() {
 }
 
 // After the reload: a run broken off by an error, stopped for its journal or by the system, or one
-// that skipped items must not look like a completed one. While the program ends its boxes are
-// kept (ReportBox). A completed run shows nothing; a reload that failed
-// shows its own box after the run's.
+// that skipped items must not look like a completed one. A completed run shows nothing; a reload
+// that failed shows its own box after the run's. While the program ends the boxes are kept
+// (ReportBox).
 void TRatemendForm::Apply_Report(const ApplyRunResult& run, int total,
                                  const std::exception_ptr& reloadError) {
     const std::string skipped =

@@ -1,5 +1,7 @@
 #include "form/Texts.h"
 
+#include "journal/CsvJournal.h"
+
 namespace rm::texts {
 
 namespace {
@@ -74,8 +76,8 @@ std::string RunStoppedForJournal(int moved, int total) {
 
 // Told only when the system's end (a log-off) was called off after it had stopped the run.
 std::string RunStoppedBySystem(int moved, int total) {
-    return "Смена ставки НДС остановлена системой (завершение работы). Изменено позиций: " +
-           Count(moved, total) + ".";
+    return std::string(EndingWord(RunEnding::StoppedBySystem)) +
+           ". Изменено позиций: " + Count(moved, total) + ".";
 }
 
 // The item was moved, and its outcome could not be put on record.

@@ -313,7 +313,6 @@ void CsvApplyJournal::RunEnded(const RunSummary& summary) {
                         "\r\nне удалось сохранить на диск (" + reason +
                         "): его последние строки могут пропасть при отключении питания.";
     }
-    fOut.Close();
     fMark.Remove();
     fMarkLine.clear();
 }

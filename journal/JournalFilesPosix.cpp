@@ -139,10 +139,9 @@ bool DurableFile::Finish(std::string& error) {
 }
 
 void DurableFile::Close() {
+    std::string unused;
     if (fFd >= 0) {
-        Sync();
-        ::close(fFd);
-        fFd = -1;
+        Finish(unused);
     }
 }
 

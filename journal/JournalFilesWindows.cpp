@@ -148,10 +148,9 @@ bool DurableFile::Finish(std::string& error) {
 }
 
 void DurableFile::Close() {
+    std::string unused;
     if (fHandle != nullptr) {
-        Sync();
-        CloseHandle(static_cast<HANDLE>(fHandle));
-        fHandle = nullptr;
+        Finish(unused);
     }
 }
 

@@ -29,6 +29,32 @@ std::vector<std::string> Header() {
     return rm::test::ParseCsv(std::string(rm::kJournalHeader) + "\r\n").front();
 }
 
+// Another program's start, looking at a folder's marks over and over on a thread of its own until
+// stopped.
+class StartLookingOverAndOver {
+  public:
+    explicit StartLookingOverAndOver(const fs::path& dir)
+        : fThread([this, dir] {
+              CsvApplyJournal other({dir});
+              while (!fDone) {
+                  other.ResolveInterrupted();
+                  ++looks;
+              }
+          }) {}
+    ~StartLookingOverAndOver() { Stop(); }
+    void Stop() {
+        fDone = true;
+        if (fThread.joinable()) {
+            fThread.join();
+        }
+    }
+    std::atomic<int> looks{0};
+
+  private:
+    std::atomic<bool> fDone{false};
+    std::thread fThread;
+};
+
 }  // namespace
 
 TEST(CsvJournal, FieldsReadBackAsWritten) {
@@ -160,15 +186,7 @@ TEST(CsvJournal, AMarkBeingMadeIsNeverTakenForOneLeftBehind) {
     const rmtest::TempDir tmp;
     const fs::path dir = tmp.path() / "Logs";
     fs::create_directories(dir);
-    std::atomic<bool> done{false};
-    std::atomic<int> looks{0};
-    std::thread start([&] {
-        CsvApplyJournal other({dir});
-        while (!done) {
-            other.ResolveInterrupted();
-            ++looks;
-        }
-    });
+    StartLookingOverAndOver start(dir);
     int lost = 0;
     int made = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -185,10 +203,9 @@ TEST(CsvJournal, AMarkBeingMadeIsNeverTakenForOneLeftBehind) {
         mark.Remove();
         ++made;
     }
-    done = true;
-    start.join();
-    EXPECT_EQ(lost, 0) << "of " << made << " marks, beside " << looks << " looks";
-    EXPECT_GT(looks, 10);
+    start.Stop();
+    EXPECT_EQ(lost, 0) << "of " << made << " marks, beside " << start.looks << " looks";
+    EXPECT_GT(start.looks, 10);
 }
 
 // A run's mark goes as its run ends or its journal moves to another file: another program's start
@@ -199,15 +216,7 @@ TEST(CsvJournal, AMarkBeingRemovedIsNeverTakenForOneLeftBehind) {
     const rmtest::TempDir tmp;
     const fs::path dir = tmp.path() / "Logs";
     fs::create_directories(dir);
-    std::atomic<bool> done{false};
-    std::atomic<int> looks{0};
-    std::thread start([&] {
-        CsvApplyJournal other({dir});
-        while (!done) {
-            other.ResolveInterrupted();
-            ++looks;
-        }
-    });
+    StartLookingOverAndOver start(dir);
     const std::string header = std::string("\xEF\xBB\xBF") + rm::kJournalHeader + "\r\n";
     const std::string line =
         "\"01.01.2026 00:00:00\";7;\"Хлеб\";0;\"Без НДС\";20;\"НДС 20%\";\"неизвестно\";\"\"\r\n";
@@ -223,14 +232,13 @@ TEST(CsvJournal, AMarkBeingRemovedIsNeverTakenForOneLeftBehind) {
         mark.Remove();
         journals.push_back(journal);
     }
-    done = true;
-    start.join();
+    start.Stop();
     int added = 0;
     for (const fs::path& j : journals) {
         added += fs::file_size(j) != header.size() ? 1 : 0;
     }
-    EXPECT_EQ(added, 0) << "of " << journals.size() << " marks, beside " << looks << " looks";
-    EXPECT_GT(looks, 10);
+    EXPECT_EQ(added, 0) << "of " << journals.size() << " marks, beside " << start.looks << " looks";
+    EXPECT_GT(start.looks, 10);
 }
 
 // What the console's undo reads of a journal file: the database, the items' outcomes (the last
