@@ -489,6 +489,52 @@ TEST(Console, OutputThatCannotBeWrittenIsNoSuccess) {
     // Written whole: status 0.
     EXPECT_EQ(shop.Run({"preview", "--from", "0", "--to", "20", "--csv"}).status, 0);
 }
+
+// The journal's file fills up in the middle of a run (every file the program writes may hold 2 KB
+// here, and a write beyond fails as on a full disk; its output goes through a pipe) and the journal
+// goes on in the user's folder: every item is moved and recorded once, but the run's record is in
+// two files, and a script must not take it for a clean run.
+TEST(Console, AJournalThatWentOnInAnotherFileIsNoCleanSuccess) {
+    std::string more;
+    for (int id = 601; id <= 620; ++id) {
+        more += "insert into \"dcItems\" values (" + std::to_string(id) + ", 'Товар', 'Товар " +
+                std::to_string(id) + "', 0, 1, 1);\n";
+    }
+    Shop shop("cli-journal-full", more);
+    // Through the server: the database's file is not this program's to write.
+    shop.target = rm::test::ServerTarget(shop.dir + "/product.fdb");
+    ASSERT_FALSE(shop.target.empty()) << "no test server";
+    const fs::path user = rmtest::PathOf(shop.dir) / "user";
+    const char* shell = R"(trap '' XFSZ; (ulimit -f 2 && XDG_DATA_HOME="$1" exec "$0" "${@:2}") )"
+                        R"(| cat; exit "${PIPESTATUS[0]}")";
+    std::vector<std::string> args = {"-c", shell, Cli(), user.string()};
+    for (const char* a : {"apply", "--from", "0", "--to", "20", "--all", "--yes", "--database"}) {
+        args.emplace_back(a);
+    }
+    args.push_back(shop.target);
+    const ProgramRun r = rm::test::RunProgram("/bin/bash", args, shop.dir);
+    SCOPED_TRACE(Says(r));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Итог: выполнено; изменено: 25,"), std::string::npos);
+    EXPECT_NE(r.err.find("Журнал смены ставки НДС продолжен в файле"), std::string::npos);
+
+    const auto first = shop.Journals();
+    const auto second = rm::test::JournalFiles(user / "Ratemend" / "Logs");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    Ids recorded = MovedIn(first[0]);
+    const Ids continued = MovedIn(second[0]);
+    EXPECT_FALSE(recorded.empty());
+    EXPECT_FALSE(continued.empty());
+    recorded.insert(recorded.end(), continued.begin(), continued.end());
+    std::sort(recorded.begin(), recorded.end());
+    Ids all = {101, 102, 103, 104, 105};
+    for (std::int64_t id = 601; id <= 620; ++id) {
+        all.push_back(id);
+    }
+    EXPECT_EQ(recorded, all);
+    EXPECT_EQ(rm::test::IdsOfRate(shop.target, 0), Ids{});
+}
 #endif
 
 TEST(Console, AStopRequestEndsTheRunAfterTheItemInProgress) {
