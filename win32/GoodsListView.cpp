@@ -170,8 +170,11 @@ bool GoodsListView::OnNotify(const NMHDR* header, LRESULT& result) {
             }
             return true;
         }
-        case NM_CLICK: {
-            // A click in the tick column ticks the row.
+        case NM_CLICK:
+        case NM_DBLCLK: {
+            // A click in the tick column ticks the row. The second click of a double click comes
+            // as the double click: on a check box it is a click of its own, so two quick clicks
+            // tick and untick, as in the Linux window.
             const auto* click = reinterpret_cast<const NMITEMACTIVATE*>(header);
             LVHITTESTINFO hit{};
             hit.pt = click->ptAction;

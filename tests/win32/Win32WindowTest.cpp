@@ -350,6 +350,15 @@ TEST(Win32Window, TheGridShowsAMillionGoodsAndTicksThem) {
     EXPECT_NE(std::find(events.calls.begin(), events.calls.end(), "GridToggleCheck(2)"),
               events.calls.end())
         << ::testing::PrintToString(events.calls);
+    // Two quick clicks are two clicks on the box: ticked and unticked.
+    events.calls.clear();
+    SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(grid, WM_LBUTTONUP, 0, at);
+    SendMessageW(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(grid, WM_LBUTTONUP, 0, at);
+    Pump(w);
+    EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(), "GridToggleCheck(2)"), 2)
+        << ::testing::PrintToString(events.calls);
     // The goods list changes its tick: the row is drawn anew with it.
     table.MoveTo(2);
     table.Edit();
