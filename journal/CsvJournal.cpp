@@ -51,6 +51,11 @@ std::string FolderText(const fs::path& folder) {
 std::string InterruptedNotice(const std::vector<std::string>& fields, const std::string& record) {
     const std::string name = fields.size() > 2 ? fields[2] : "";
     const std::string id = fields.size() > 1 ? fields[1] : "";
+    if (fields.size() > 7 && fields[7] == OutcomeWord(ItemOutcome::Moved)) {
+        // Its run stopped because no journal file could take the item's line.
+        return "Прошлая смена ставки НДС изменила позицию «" + name + "» (код " + id +
+               "), но записать это в журнал не смогла. " + record;
+    }
     return "Прошлая смена ставки НДС прервалась вместе с программой во время сохранения позиции «" +
            name + "» (код " + id +
            "): изменена ли эта позиция, неизвестно. Проверьте её ставку НДС. " + record;
@@ -217,7 +222,10 @@ bool CsvApplyJournal::GoOnElsewhere(const std::string& reason) {
     const fs::path left = fFile;
     const std::string leftText = journal::Utf8FromPath(left);
     fOut.Close();
-    fMark.Remove();
+    // The mark stays held where it is until the next folder's mark names the same item: a crash
+    // meanwhile leaves the item marked in one folder or in both, never in none.
+    journal::PendingMark leftMark;
+    leftMark.Swap(fMark);
     for (std::size_t i = fFolder + 1; i < fFolders.size(); ++i) {
         std::string why;
         if (!CreateIn(i, why)) {
@@ -233,6 +241,7 @@ bool CsvApplyJournal::GoOnElsewhere(const std::string& reason) {
             fMark.Remove();
             continue;
         }
+        leftMark.Remove();
         fNotice.problem = true;
         fNotice.text = "Журнал смены ставки НДС продолжен в файле\r\n" +
                        journal::Utf8FromPath(fFile) + "\r\n\r\nВ файл " + leftText +
@@ -240,6 +249,7 @@ bool CsvApplyJournal::GoOnElsewhere(const std::string& reason) {
         return true;
     }
     fFile = left;
+    fMark.Swap(leftMark);  // still held: the caller tells whether it stays for the next start
     fNotice.problem = true;
     fNotice.text = "Журнал смены ставки НДС нельзя больше записать: ни в файл " + leftText + " (" +
                    reason + "), ни в другую его папку.";
@@ -268,6 +278,18 @@ bool CsvApplyJournal::ItemDone(const JournalItem& item) {
     std::string reason;
     while (!fOut.Append(line, reason)) {
         if (!GoOnElsewhere(reason)) {
+            // An item whose commit went through, or may have, would be in no journal: its mark
+            // stays for the next start to put it into its journal, with the item's own line
+            // when it can be had there (the mark's bytes are rewritten in place, no disk space
+            // is needed), else with the line as in doubt that it holds already.
+            if (item.outcome == ItemOutcome::Moved || item.outcome == ItemOutcome::Unknown) {
+                std::string ignored;
+                fMark.Write(line, ignored);
+                fMark.Leave();
+            } else {
+                fMark.Remove();
+            }
+            fMarkLine.clear();
             return false;
         }
     }
@@ -416,7 +438,8 @@ JournalNotice CsvApplyJournal::ResolveInterrupted() {
                         notNow(reason);
                         continue;
                     }
-                    tell("В журнале\r\n" + shown + "\r\nона отмечена как «неизвестно».");
+                    tell("В журнале\r\n" + shown + "\r\nона отмечена как «" +
+                         (fields.size() > 7 ? fields[7] : std::string()) + "».");
                 }
             }
             fs::remove(entry.path(), ec);

@@ -88,6 +88,9 @@ class PendingMark {
     bool Write(std::string_view bytes, std::string& error);
     // Closes and deletes the file.
     void Remove();
+    // Closes the file and leaves it where it is, for the next start to find as left behind.
+    void Leave();
+    void Swap(PendingMark& other) noexcept;
     bool IsOpen() const;
 
   private:

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #include "journal/JournalFiles.h"
 
@@ -200,6 +201,18 @@ void PendingMark::Remove() {
         ::close(fFd);
         fFd = -1;
     }
+}
+
+void PendingMark::Leave() {
+    if (fFd >= 0) {
+        ::close(fFd);
+        fFd = -1;
+    }
+}
+
+void PendingMark::Swap(PendingMark& other) noexcept {
+    std::swap(fFd, other.fFd);
+    std::swap(fPath, other.fPath);
 }
 
 bool PendingMark::IsOpen() const {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "journal/JournalFiles.h"
 
@@ -213,6 +214,18 @@ void PendingMark::Remove() {
             DeleteFileW(fPath.c_str());
         }
     }
+}
+
+void PendingMark::Leave() {
+    if (fHandle != nullptr) {
+        CloseHandle(static_cast<HANDLE>(fHandle));
+        fHandle = nullptr;
+    }
+}
+
+void PendingMark::Swap(PendingMark& other) noexcept {
+    std::swap(fHandle, other.fHandle);
+    std::swap(fPath, other.fPath);
 }
 
 bool PendingMark::IsOpen() const {

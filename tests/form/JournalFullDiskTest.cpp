@@ -48,8 +48,8 @@ class FileSizeLimit {
 // The journal's file cannot be written any further in the middle of a run (its disk is full): the
 // journal goes on at once in a new file in the user's folder, whose first line names the file
 // left. When that one cannot be written either, the run stops after the item in progress and the
-// box names the item moved without a record. No line is written in part, and the database holds
-// exactly what the files and the box say.
+// box names the item moved without a record; its mark stays for the next start, which records it.
+// No line is written in part, and the database holds exactly what the files and the box say.
 TEST(FormJournal, AJournalThatCannotGoOnMovesToTheUsersFolderThenStopsTheRun) {
     // Through the server: the database's own file is written by another process.
     std::string many = rm::test::GoodsSql();
@@ -71,9 +71,12 @@ TEST(FormJournal, AJournalThatCannotGoOnMovesToTheUsersFolderThenStopsTheRun) {
     const auto second = JournalFiles(f.UserLogs());
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
+    // Beside the journals only the mark of the item no file holds is left.
     for (const auto& folder : {f.Logs(), f.UserLogs()}) {
         for (const auto& e : fs::directory_iterator(folder)) {
-            EXPECT_EQ(e.path().extension(), ".csv") << "left behind: " << e.path();
+            if (e.path() != rm::PendingMarkOf(second[0])) {
+                EXPECT_EQ(e.path().extension(), ".csv") << "left behind: " << e.path();
+            }
         }
     }
     const CsvRows one = ReadJournal(first[0]);  // throws on a line cut short
@@ -116,6 +119,20 @@ TEST(FormJournal, AJournalThatCannotGoOnMovesToTheUsersFolderThenStopsTheRun) {
     ASSERT_NE(code, std::string::npos);
     const std::int64_t unrecorded = std::stoll(box.text.substr(code + codeMark.size()));
     EXPECT_NE(box.text.find("изменена, но в журнал не записана"), std::string::npos);
+
+    // The next start, with room on the disk, puts that item into the journal its mark is beside
+    // and names it.
+    ASSERT_TRUE(fs::exists(rm::PendingMarkOf(second[0])));
+    const rm::JournalNotice next =
+        rm::CsvApplyJournal(rm::DefaultJournalFolders()).ResolveInterrupted();
+    EXPECT_NE(next.text.find("изменила позицию «"), std::string::npos) << next.text;
+    EXPECT_NE(next.text.find("(код " + std::to_string(unrecorded) + ")"), std::string::npos)
+        << next.text;
+    EXPECT_NE(next.text.find("отмечена как «изменён»"), std::string::npos) << next.text;
+    EXPECT_FALSE(fs::exists(rm::PendingMarkOf(second[0])));
+    const CsvRows after = ReadJournal(second[0]);
+    EXPECT_EQ(after.back().at(1), std::to_string(unrecorded));
+    EXPECT_EQ(after.back().at(7), "изменён");
 
     Ids moved = recorded;
     moved.push_back(unrecorded);
