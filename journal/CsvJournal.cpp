@@ -56,6 +56,15 @@ std::string InterruptedNotice(const std::vector<std::string>& fields, const std:
         return "Прошлая смена ставки НДС изменила позицию «" + name + "» (код " + id +
                "), но записать это в журнал не смогла. " + record;
     }
+    if (fields.size() > 8 && fields[7] == OutcomeWord(ItemOutcome::Unknown) &&
+        fields[8] != kInterruptedText) {
+        // The connection went during its commit, and then no journal file could take its line.
+        return "Прошлая смена ставки НДС не смогла записать в журнал позицию «" + name + "» (код " +
+               id +
+               "), во время сохранения которой прервалась связь с базой данных: изменена ли эта "
+               "позиция, неизвестно. Проверьте её ставку НДС. " +
+               record;
+    }
     return "Прошлая смена ставки НДС прервалась вместе с программой во время сохранения позиции «" +
            name + "» (код " + id +
            "): изменена ли эта позиция, неизвестно. Проверьте её ставку НДС. " + record;

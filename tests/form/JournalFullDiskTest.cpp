@@ -1,14 +1,13 @@
 // The journal's file cannot be written any further in the middle of a run, as on a full disk: a
 // limit on the size of the files this process writes (RLIMIT_FSIZE).
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "tests/form/JournalFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/Utf8Locale.h"
 
 using rm::test::CsvRows;
+using rm::test::FileSizeLimit;
 using rm::test::Ids;
 using rm::test::JournalFiles;
 using rm::test::JournalFixture;
@@ -17,33 +16,6 @@ namespace fs = std::filesystem;
 
 // The folder's name of Russian letters reaches the client library as the program's does.
 [[maybe_unused]] static const bool kUtf8 = rm::test::UseUtf8Locale();
-
-namespace {
-
-// Every file this process writes may grow only to `bytes` while it lives (a full disk, as far as
-// the journal can tell: a write that would go beyond fails).
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &fOld);
-        fOldSignal = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
-        rlimit limit = fOld;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &fOld);
-        std::signal(SIGXFSZ, fOldSignal);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit fOld{};
-    void (*fOldSignal)(int) = nullptr;
-};
-
-}  // namespace
 
 // The journal's file cannot be written any further in the middle of a run (its disk is full): the
 // journal goes on at once in a new file in the user's folder, whose first line names the file

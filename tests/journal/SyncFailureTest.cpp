@@ -1,6 +1,7 @@
 // The journal when the system cannot force its file to the disk (a failing disk, a network share
 // that lost its server): the run's end says so. This program's own calls to fsync go through the
-// wrapper below (linked with --wrap=fsync).
+// wrapper below (linked with --wrap=fsync). And when it cannot write an item's line anywhere (a
+// full disk): the item's mark tells the next start.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 
 #include "journal/CsvJournal.h"
 #include "tests/support/CsvRead.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -31,16 +33,25 @@ extern "C" int __wrap_fsync(int fd) {
 namespace fs = std::filesystem;
 using rm::ItemOutcome;
 
+namespace {
+
+// A run of two items: 101 moved and recorded, 102 being saved.
+bool SaveBreadMovedThenSalt(rm::CsvApplyJournal& journal) {
+    journal.RunStarted("shop.fdb", {20, "НДС 20%"}, {0, "Без НДС"}, 2);
+    return journal.ItemSaving({101, "Хлеб", ItemOutcome::Moved, ""}) &&
+           journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""}) &&
+           journal.ItemSaving({102, "Соль", ItemOutcome::Moved, ""});
+}
+
+}  // namespace
+
 // The last lines of a run are forced to the disk when its journal closes. When that fails, the
 // operator hears of it at the run's end, naming the file, instead of a run that looks recorded.
 TEST(JournalSyncFailure, AJournalThatCannotBeForcedToTheDiskIsToldAtTheRunsEnd) {
     const rmtest::TempDir tmp;
     const fs::path dir = tmp.path() / "Logs";
     rm::CsvApplyJournal journal({dir});
-    journal.RunStarted("shop.fdb", {20, "НДС 20%"}, {0, "Без НДС"}, 2);
-    ASSERT_TRUE(journal.ItemSaving({101, "Хлеб", ItemOutcome::Moved, ""}));
-    ASSERT_TRUE(journal.ItemDone({101, "Хлеб", ItemOutcome::Moved, ""}));
-    ASSERT_TRUE(journal.ItemSaving({102, "Соль", ItemOutcome::Moved, ""}));
+    ASSERT_TRUE(SaveBreadMovedThenSalt(journal));
     ASSERT_TRUE(journal.ItemDone({102, "Соль", ItemOutcome::Moved, ""}));
     ASSERT_TRUE(journal.TakeNotice().text.empty());
 
@@ -103,5 +114,57 @@ TEST(JournalSyncFailure, ALineThatCannotBeForcedStaysInItsFile) {
             ASSERT_EQ(journal.File().parent_path(), second);
             EXPECT_EQ(keys(journal.File()), (std::vector<std::string>{"102"}));
         }
+    }
+}
+
+// An item's line that no journal file can take (its only folder is full): the run stops. An item
+// whose commit went through, or may have, keeps its mark, now holding its own line, and the next
+// start puts that line into the journal and tells the operator why it was missing; a skipped item
+// changed nothing and leaves no mark.
+TEST(JournalFullDisk, AnItemsLineNoFileCanTakeIsPutInByTheNextStart) {
+    struct Case {
+        ItemOutcome outcome;
+        const char* error;
+        const char* told;  // nullptr: no mark is left
+        const char* result;
+    };
+    for (const Case c : {
+             Case{ItemOutcome::Moved, "",
+                  "изменила позицию «Соль» (код 102), но записать это в "
+                  "журнал не смогла",
+                  "изменён"},
+             Case{ItemOutcome::Unknown, "connection lost",
+                  "не смогла записать в журнал позицию «Соль» (код 102), во время сохранения "
+                  "которой прервалась связь с базой данных",
+                  "неизвестно"},
+             Case{ItemOutcome::Skipped, "", nullptr, nullptr},
+         }) {
+        SCOPED_TRACE(c.result ? c.result : "skipped");
+        const rmtest::TempDir tmp;
+        const fs::path dir = tmp.path() / "Logs";
+        rm::CsvApplyJournal journal({dir});
+        ASSERT_TRUE(SaveBreadMovedThenSalt(journal));
+        const fs::path file = journal.File();
+        {
+            const rm::test::FileSizeLimit full(fs::file_size(file));
+            EXPECT_FALSE(journal.ItemDone({102, "Соль", c.outcome, c.error}));
+        }
+        journal.RunEnded({rm::RunEnding::StoppedForJournal});
+        EXPECT_EQ(fs::exists(rm::PendingMarkOf(file)), c.told != nullptr);
+
+        const rm::JournalNotice next = rm::CsvApplyJournal({dir}).ResolveInterrupted();
+        const rm::test::CsvRows rows = rm::test::ReadJournal(file);
+        EXPECT_FALSE(fs::exists(rm::PendingMarkOf(file)));
+        if (c.told == nullptr) {
+            EXPECT_TRUE(next.text.empty()) << next.text;
+            EXPECT_EQ(rows.back().at(1), "101");
+            continue;
+        }
+        EXPECT_NE(next.text.find(c.told), std::string::npos) << next.text;
+        EXPECT_NE(next.text.find(std::string("отмечена как «") + c.result + "»"), std::string::npos)
+            << next.text;
+        EXPECT_EQ(rows.back().at(1), "102");
+        EXPECT_EQ(rows.back().at(7), c.result);
+        EXPECT_EQ(rows.back().at(8), c.error);
     }
 }
