@@ -150,10 +150,9 @@ bool DurableFile::IsOpen() const {
     return fFd >= 0;
 }
 
+// A program that ends without removing its mark leaves it for the next start.
 PendingMark::~PendingMark() {
-    if (fFd >= 0) {
-        ::close(fFd);
-    }
+    Leave();
 }
 
 // Held under an exclusive lock while this program lives: ReadLeftMark cannot take it meanwhile.

@@ -159,10 +159,9 @@ bool DurableFile::IsOpen() const {
     return fHandle != nullptr;
 }
 
+// A program that ends without removing its mark leaves it for the next start.
 PendingMark::~PendingMark() {
-    if (fHandle != nullptr) {
-        CloseHandle(static_cast<HANDLE>(fHandle));
-    }
+    Leave();
 }
 
 // Others may read the mark but not write it: a program that opens it without sharing the write

@@ -495,12 +495,7 @@ TEST(Console, OutputThatCannotBeWrittenIsNoSuccess) {
 // goes on in the user's folder: every item is moved and recorded once, but the run's record is in
 // two files, and a script must not take it for a clean run.
 TEST(Console, AJournalThatWentOnInAnotherFileIsNoCleanSuccess) {
-    std::string more;
-    for (int id = 601; id <= 620; ++id) {
-        more += "insert into \"dcItems\" values (" + std::to_string(id) + ", 'Товар', 'Товар " +
-                std::to_string(id) + "', 0, 1, 1);\n";
-    }
-    Shop shop("cli-journal-full", more);
+    Shop shop("cli-journal-full", rm::test::MoreGoodsAtRateZeroSql(601, 620));
     // Through the server: the database's file is not this program's to write.
     shop.target = rm::test::ServerTarget(shop.dir + "/product.fdb");
     ASSERT_FALSE(shop.target.empty()) << "no test server";

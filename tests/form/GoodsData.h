@@ -41,4 +41,14 @@ inline std::string GoodsSql(bool withRateZero = true) {
     return sql;
 }
 
+// Goods first..last ("Товар N") at rate 0 in group 1, beside those of GoodsSql().
+inline std::string MoreGoodsAtRateZeroSql(int first, int last) {
+    std::string sql;
+    for (int id = first; id <= last; ++id) {
+        sql += "insert into \"dcItems\" values (" + std::to_string(id) + ", 'Товар', 'Товар " +
+               std::to_string(id) + "', 0, 1, 1);\n";
+    }
+    return sql;
+}
+
 }  // namespace rm::test

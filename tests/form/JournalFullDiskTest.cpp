@@ -24,12 +24,8 @@ namespace fs = std::filesystem;
 // No line is written in part, and the database holds exactly what the files and the box say.
 TEST(FormJournal, AJournalThatCannotGoOnMovesToTheUsersFolderThenStopsTheRun) {
     // Through the server: the database's own file is written by another process.
-    std::string many = rm::test::GoodsSql();
-    for (int id = 601; id <= 630; ++id) {
-        many += "insert into \"dcItems\" values (" + std::to_string(id) + ", 'Товар', 'Товар " +
-                std::to_string(id) + "', 0, 1, 1);\n";
-    }
-    JournalFixture f(rm::test::Via::Server, many);
+    JournalFixture f(rm::test::Via::Server,
+                     rm::test::GoodsSql() + rm::test::MoreGoodsAtRateZeroSql(601, 630));
     const int ticked = f.form.GoodsList().RecordCount();
     ASSERT_EQ(ticked, 35);
     f.form.bbSelAllClick();
